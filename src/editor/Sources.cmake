@@ -1,0 +1,2 @@
+target_sources (Talvenorisco PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/TalvenoriscoAudioProcessorEditor.cpp)

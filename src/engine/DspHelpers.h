@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+/** The program's one noise source: one xorshift32 step on a state owned by its
+    user, mapped to a float in [-1, 1) in steps of 2^-23. Seeding every state in
+    prepare keeps the whole output deterministic.
+*/
+inline float xorshiftNoise (uint32_t& state) noexcept
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return (float) (state & 0xFFFFFFu) * (1.0f / 8388608.0f) - 1.0f;
+}
+
+/** Four-point cubic (Catmull-Rom) interpolation between p1 (t = 0) and p2 (t = 1). */
+inline float cubicHermite (float p0, float p1, float p2, float p3, float t) noexcept
+{
+    const float c1 = 0.5f * (p2 - p0);
+    const float c2 = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
+    const float c3 = 1.5f * (p1 - p2) + 0.5f * (p3 - p0);
+    return ((c3 * t + c2) * t + c1) * t + p1;
+}

@@ -1,0 +1,1 @@
+# Look and feel, knob and fader classes and the editor's painting.

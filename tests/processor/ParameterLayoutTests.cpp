@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "helpers/ProcessorFixture.h"
+
+TEST (ParameterLayout, Placeholder) { SUCCEED(); }
