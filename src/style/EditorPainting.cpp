@@ -1,0 +1,433 @@
+#include "EditorPainting.h"
+
+#include "Palette.h"
+
+namespace
+{
+constexpr int numSlots = 12;
+
+const char* const slotNames[numSlots] = {"PRE-DELAY",  "SIZE",       "DECAY",       "FEEDBACK",
+                                         "DIFFUSION",  "MIX",        "LOW CUT",     "HIGH CUT",
+                                         "MODULATION", "WARP/DRIFT", "SHIMMER MIX", "SHIFT (ST)"};
+
+struct InfoEntry
+{
+    const char* title;
+    const char* text;
+};
+
+// Info panel entries for hover codes 1 to 15: the twelve slot knobs, FREEZE, OUTPUT GAIN and REVERSE
+const InfoEntry controlInfo[] = {
+    {"PRE-DELAY",
+     "Range: 0 to 250 ms\n\nTemporal separation of transient from wash. Decouples dry attack from the "
+     "diffuse reverberant bloom."},
+    {"ROOM SIZE",
+     "Range: 0.1x to 20.0x\n\nMultiplies FDN prime delay line geometry. Scales acoustic volume from "
+     "tight tiled chamber to boundless cosmic void."},
+    {"DECAY (RT60)",
+     "Range: 0.10 to 0.99\n\nLoop feedback energy retention. Controls reverberation tail duration "
+     "from crisp slapback to endless sustained mist."},
+    {"DRIVE / FEEDBACK",
+     "Range: 0% to 120%\n\nADAA soft-saturation drive with 95Hz body resonance and dynamic "
+     "power-rail sag. 100%+ drives controlled self-oscillation."},
+    {"DIFFUSION",
+     "Range: 0.00 to 1.00\n\nSmears discrete delay reflections into an acoustic cloud via 4 input "
+     "all-pass stages and 8 in-loop diffusers."},
+    {"DRY / WET MIX",
+     "Range: 0% to 100%\n\nConstant-power crossfade between the dry unprocessed input signal and "
+     "the wet reverberant cloud."},
+    {"LOW CUT (HPF)",
+     "Range: 20 to 600 Hz\n\n1-pole compounding high-pass damping in the recirculating tank. "
+     "Scrubs low-frequency mud and thins reflection body."},
+    {"HIGH CUT (LPF)",
+     "Range: 800 to 18k Hz\n\n1-pole compounding low-pass damping in the recirculating tank. "
+     "Emulates air absorption down to dark vintage tape gloom."},
+    {"MODULATION", "Range: 0.0 to 5.0 ms\n\nStereo multi-tap delay line excursion. Imparts rich chorusing, "
+                   "dimensional width, and eliminates static room modes."},
+    {"WARP / DRIFT", "Range: 0.00 to 1.00\n\nMulti-scale analog tape transport simulation: prime motor wow, "
+                     "scrape flutter, azimuth weave, and capstan drag."},
+    {"SHIMMER MIX",
+     "Range: 0% to 100%\n\nSends loop energy into 8 parallel pitch transposing delay heads. At 0%, "
+     "engine is 100% bit-clean Lexicon hall."},
+    {"SHIFT (ST)",
+     "Range: -12 to +12 st\n\nCubic Hermite pitch transposition. Sets intervals from sub-octave drone "
+     "(-12) to celestial shimmer (+12)."},
+    {"FREEZE",
+     "Infinite Latch\n\nLocks input and sets recirculation gain to unity. Traps current acoustic texture "
+     "in infinite lossless suspension."},
+    {"OUTPUT GAIN",
+     "Range: -12 to +12 dB\n\nSymmetric master output level trim (0 dB = Unity). Calibrates final "
+     "volume before DAW bus routing."},
+    {"REVERSE",
+     "Performance Switch\n\nSize-scaled windowed time-reversal engine. Flips decaying transients into "
+     "exponential backward swells."},
+};
+
+constexpr int randomizerCode = 16, zeroAllCode = 17, lockCode = 18, presetCode = 19, lastPresetCode = 21;
+
+juce::Font consolas (float height)
+{
+    return juce::Font ("Consolas", height, juce::Font::bold);
+}
+juce::Font segoe (float height, int style)
+{
+    return juce::Font ("Segoe UI", height, style);
+}
+
+juce::PathStrokeType roundedStroke (float thickness)
+{
+    return {thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded};
+}
+
+/** An amount -1..1 as the whole percentage shown on badges, halfway cases away from zero. */
+int percentOf (float amount)
+{
+    return (int)std::roundf (amount * 100.0f);
+}
+
+juce::String signedPercent (int percent)
+{
+    return (percent > 0 ? "+" : "") + juce::String (percent) + "%";
+}
+
+void fillAndStroke (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize, juce::Colour fill,
+                    juce::Colour outline, float thickness)
+{
+    g.setColour (fill);
+    g.fillRoundedRectangle (area, cornerSize);
+    g.setColour (outline);
+    g.drawRoundedRectangle (area, cornerSize, thickness);
+}
+
+void drawHeader (juce::Graphics& g)
+{
+    fillAndStroke (g, {20.0f, 10.0f, 900.0f, 48.0f}, 5.0f, Palette::panel, Palette::panelOutline, 1.5f);
+
+    // Logo with a faint violet shadow
+    g.setFont (segoe (19.5f, juce::Font::bold));
+    g.setColour (Palette::violetShadow);
+    g.drawText ("Orvyn", juce::Rectangle<float> (37.0f, 15.0f, 75.0f, 40.0f),
+                juce::Justification::centredLeft, false);
+    g.drawText ("Drav", juce::Rectangle<float> (83.0f, 15.0f, 65.0f, 40.0f), juce::Justification::centredLeft,
+                false);
+    g.setColour (Palette::brightText);
+    g.drawText ("Orvyn", juce::Rectangle<float> (36.0f, 14.0f, 75.0f, 40.0f),
+                juce::Justification::centredLeft, false);
+    g.setColour (Palette::violet);
+    g.drawText ("Drav", juce::Rectangle<float> (82.0f, 14.0f, 65.0f, 40.0f), juce::Justification::centredLeft,
+                false);
+
+    g.setColour (Palette::panelOutline);
+    g.fillRect (juce::Rectangle<float> (144.0f, 18.0f, 1.0f, 32.0f));
+
+    // Title with its amber shadow
+    g.setFont (consolas (21.0f));
+    g.setColour (Palette::amberShadow);
+    g.drawText ("TALVENORISCO", juce::Rectangle<float> (161.0f, 15.0f, 180.0f, 38.0f),
+                juce::Justification::centredLeft, false);
+    g.setColour (Palette::amber);
+    g.drawText ("TALVENORISCO", juce::Rectangle<float> (160.0f, 14.0f, 180.0f, 38.0f),
+                juce::Justification::centredLeft, false);
+
+    fillAndStroke (g, {314.0f, 23.0f, 44.0f, 22.0f}, 3.5f, Palette::hoverFill, Palette::plum, 1.2f);
+    g.setFont (consolas (11.5f));
+    g.setColour (Palette::lavender);
+    g.drawText ("TV1", juce::Rectangle<int> (314, 23, 44, 22), juce::Justification::centred, false);
+}
+
+void drawPresetArrow (juce::Graphics& g, juce::Rectangle<float> box, const char* glyph, bool hovered)
+{
+    fillAndStroke (g, box, 3.0f, hovered ? Palette::arrowHoverFill : Palette::arrowFill,
+                   hovered ? Palette::amber : Palette::panelOutline, 1.0f);
+    g.setFont (consolas (12.0f));
+    g.setColour (hovered ? Palette::amber : Palette::neutral);
+    g.drawText (glyph, box, juce::Justification::centred, false);
+}
+
+void drawPresetSelector (juce::Graphics& g, const EditorPaintState& state)
+{
+    juce::Graphics::ScopedSaveState saved (g);
+
+    fillAndStroke (g, {460.0f, 22.0f, 230.0f, 24.0f}, 4.0f,
+                   state.presetHovered ? Palette::presetHoverFill : Palette::capFill,
+                   state.presetHovered ? Palette::violet : Palette::panelOutline, 1.2f);
+
+    drawPresetArrow (g, {462.0f, 24.0f, 20.0f, 20.0f}, "<", state.prevHovered);
+    drawPresetArrow (g, {668.0f, 24.0f, 20.0f, 20.0f}, ">", state.nextHovered);
+
+    g.setFont (consolas (12.0f));
+    g.setColour (state.presetHovered ? Palette::amber : Palette::brightText);
+    g.drawFittedText (state.programName, juce::Rectangle<int> (484, 22, 182, 24),
+                      juce::Justification::centred, 1);
+}
+
+int countActiveRandomizers (const EditorPaintState& state)
+{
+    return (int)std::count_if (state.faderValues.begin(), state.faderValues.end(),
+                               [] (float value) { return std::abs (value) > 0.005f; });
+}
+
+void drawRandomizerPill (juce::Graphics& g, const EditorPaintState& state)
+{
+    const auto pill = juce::Rectangle<float> (830.0f, 24.0f, 74.0f, 20.0f);
+    const auto active = countActiveRandomizers (state);
+
+    if (active == 0)
+    {
+        fillAndStroke (g, pill, 3.5f, Palette::pillIdleFill, Palette::badgeOutline, 1.0f);
+        g.setFont (consolas (10.0f));
+        g.setColour (Palette::dimText);
+        g.drawText ("RND: OFF", pill, juce::Justification::centred, false);
+        return;
+    }
+
+    const auto hovered = state.zeroAllHovered;
+    fillAndStroke (g, pill, 3.5f, hovered ? Palette::arrowHoverFill : Palette::pillActiveFill,
+                   hovered ? Palette::amber : Palette::rust, 1.2f);
+    g.setFont (consolas (10.5f));
+    g.setColour (hovered ? Palette::amber : Palette::brightText);
+    g.drawText ("ZERO [" + juce::String (active) + "]", pill, juce::Justification::centred, false);
+}
+
+void drawInfoPanel (juce::Graphics& g, const EditorPaintState& state)
+{
+    fillAndStroke (g, {738.0f, 68.0f, 182.0f, 196.0f}, 5.0f, Palette::panel, Palette::panelOutline, 1.5f);
+    g.setFont (segoe (12.0f, juce::Font::bold));
+    g.setColour (Palette::amber);
+    g.drawFittedText ("SYSTEM TELEMETRY", juce::Rectangle<int> (738, 78, 182, 16),
+                      juce::Justification::centred, 1);
+
+    const auto title = infoTitleFor (state);
+    const auto text = infoTextFor (state);
+
+    g.setColour (Palette::panelOutline);
+    g.fillRect (juce::Rectangle<float> (746.0f, 96.0f, 166.0f, 1.0f));
+
+    g.setFont (segoe (16.5f, juce::Font::bold));
+    g.setColour (Palette::amber);
+    g.drawText (title, juce::Rectangle<float> (748.0f, 100.0f, 164.0f, 24.0f), juce::Justification::left,
+                false);
+
+    g.setFont (segoe (13.5f, juce::Font::plain));
+    g.setColour (Palette::white);
+    g.drawFittedText (text, juce::Rectangle<int> (748, 126, 164, 134), juce::Justification::topLeft, 7);
+}
+
+void drawOutputPanel (juce::Graphics& g)
+{
+    fillAndStroke (g, {738.0f, 276.0f, 182.0f, 202.0f}, 5.0f, Palette::panel, Palette::panelOutline, 1.5f);
+}
+
+void drawColumnLabel (juce::Graphics& g, const juce::String& label, juce::Rectangle<int> area)
+{
+    g.setFont (consolas (14.5f));
+    g.setColour (Palette::white);
+    g.drawFittedText (label, area, juce::Justification::centred, 1);
+}
+
+/** One row of six column labels and badges; the labels' top edge and the faders' y differ per row. */
+void drawSlotRow (juce::Graphics& g, const EditorPaintState& state, int firstSlot, int labelY, float faderY)
+{
+    for (int column = 0; column < 6; ++column)
+    {
+        const auto slot = firstSlot + column;
+        const auto colX = 20 + 118 * column;
+        drawColumnLabel (g, slotNames[slot], {colX, labelY, 118, 22});
+        drawRandomizerBadge (g, (float)colX + 15.0f, faderY, 88.0f, state.faderValues[(size_t)slot]);
+    }
+}
+
+struct PadlockColours
+{
+    juce::Colour fill, outline;
+    float thickness;
+    juce::Colour glyph;
+};
+
+PadlockColours padlockColours (bool locked, bool hovered)
+{
+    if (locked)
+        return {hovered ? Palette::hoverFill : Palette::lockedFill, Palette::violet, 1.4f,
+                hovered ? Palette::lavender : Palette::violet};
+
+    return hovered ? PadlockColours{Palette::unlockedHoverFill, Palette::neutral, 1.0f, Palette::white}
+                   : PadlockColours{Palette::capFill, Palette::panelOutline, 1.0f, Palette::brightText};
+}
+
+void drawPadlock (juce::Graphics& g, const EditorPaintState& state)
+{
+    juce::Graphics::ScopedSaveState saved (g);
+
+    const auto colours = padlockColours (state.pitchLocked, state.lockHovered);
+
+    fillAndStroke (g, {696.0f, 308.0f, 17.0f, 16.0f}, 3.5f, colours.fill, colours.outline, colours.thickness);
+
+    // Case and keyhole
+    g.setColour (colours.glyph);
+    g.fillRoundedRectangle (700.5f, 315.5f, 8.0f, 6.0f, 1.2f);
+    g.setColour (colours.fill);
+    g.fillEllipse (703.6f, 317.5f, 1.8f, 1.8f);
+
+    // Shackle: closed on both legs when locked, raised and open on the right when not
+    juce::Path shackle;
+    shackle.startNewSubPath (702.0f, 315.5f);
+
+    if (state.pitchLocked)
+    {
+        shackle.lineTo (702.0f, 312.8f);
+        shackle.addCentredArc (704.5f, 312.8f, 2.5f, 2.5f, 0.0f, -juce::MathConstants<float>::halfPi,
+                               juce::MathConstants<float>::halfPi, false);
+        shackle.lineTo (707.0f, 315.5f);
+    }
+    else
+    {
+        shackle.lineTo (702.0f, 311.8f);
+        shackle.addCentredArc (704.5f, 311.8f, 2.5f, 2.4f, 0.0f, -juce::MathConstants<float>::halfPi,
+                               0.3f * juce::MathConstants<float>::pi, false);
+    }
+
+    g.setColour (colours.glyph);
+    g.strokePath (shackle, roundedStroke (1.4f));
+}
+
+juce::String randomizerFirstLine (float amount)
+{
+    const auto percent = percentOf (amount);
+
+    if (percent > 0)
+        return signedPercent (percent) + " GAUSSIAN BLOOM";
+
+    if (percent < 0)
+        return signedPercent (percent) + " BIMODAL CHAOS";
+
+    return "0% DETERMINISTIC";
+}
+
+bool isSlot (int index)
+{
+    return index >= 0 && index < numSlots;
+}
+bool isPresetCode (int code)
+{
+    return code >= presetCode && code <= lastPresetCode;
+}
+} // namespace
+
+juce::String infoTitleFor (const EditorPaintState& state)
+{
+    const auto code = state.hoverTarget;
+
+    if (code >= 1 && code <= 15)
+        return controlInfo[code - 1].title;
+
+    if (code == randomizerCode)
+        return isSlot (state.hoveredRandomizer) ? juce::String (slotNames[state.hoveredRandomizer]) + " RND"
+                                                : juce::String ("ATTENURANDOMIZER");
+
+    if (code == zeroAllCode)
+        return "ZERO ALL RND";
+
+    if (code == lockCode)
+        return "PITCH QUANTIZE LOCK";
+
+    if (isPresetCode (code))
+        return "FACTORY PRESET";
+
+    return "TALVENORISCO";
+}
+
+juce::String infoTextFor (const EditorPaintState& state)
+{
+    const auto code = state.hoverTarget;
+
+    if (code >= 1 && code <= 15)
+        return controlInfo[code - 1].text;
+
+    if (code == randomizerCode)
+    {
+        const auto slot = state.hoveredRandomizer;
+
+        if (!isSlot (slot))
+            return "Range: -100% to +100%\n\n>0% (Amber): Gaussian bloom.\n<0% (Violet): Bimodal edge "
+                   "chaos.\n"
+                   "Double-click % badge to zero.";
+
+        return randomizerFirstLine (state.faderValues[(size_t)slot]) +
+               "\nLive Value: " + juce::String (state.liveValues[(size_t)slot], 2) +
+               "\n\n>0% Amber: Bell-curve drift.\n<0% Violet: Edge-dwelling.\nDouble-click badge to zero.";
+    }
+
+    if (code == zeroAllCode)
+        return "Master Stochastic Reset\n\nClick to immediately return all 12 bipolar Attenurandomizers to "
+               "their 0% "
+               "deterministic center detent.";
+
+    if (code == lockCode)
+        return state.pitchLocked
+                   ? juce::String (
+                         "State: LOCKED (Quantized)\n\nSnaps SHIFT (ST) and its Attenurandomizer to exact "
+                         "integer semitones.\n\nClick padlock to unlock free continuous pitch glide.")
+                   : juce::String (
+                         juce::CharPointer_UTF8 ("State: UNLOCKED (Free Glide \xe2\x80\x94 "
+                                                 "Default)\n\nAllows continuous 0.01 st portamento "
+                                                 "glides and microtonal stochastic sweeps.\n\nClick padlock "
+                                                 "to lock to integer semitones."));
+
+    if (isPresetCode (code))
+        return "Preset: " + state.programName +
+               "\n\nUse < and > to cycle through curated studio soundscapes, or click the center pill to "
+               "open the "
+               "full preset menu.";
+
+    return "Orvyn Drav DSP\n\n* 8-Node FDN Core\n* Super-Cloud Diff\n* O-U Pitch Drift\n\nHover any "
+           "parameter for "
+           "technical specs.";
+}
+
+void drawRandomizerBadge (juce::Graphics& g, float x, float y, float width, float amount)
+{
+    juce::Graphics::ScopedSaveState saved (g);
+
+    const auto badgeX = x + (width - 50.0f) * 0.5f;
+    const auto badgeY = y + 19.5f;
+    const auto glyphTop = badgeY + 3.25f;
+
+    // U glyph: the edge-dwelling distribution of negative amounts
+    juce::Path valley;
+    valley.startNewSubPath (x + 3.0f, glyphTop + 1.0f);
+    valley.cubicTo (x + 5.5f, glyphTop + 11.0f, x + 12.5f, glyphTop + 11.0f, x + 15.0f, glyphTop + 1.0f);
+    g.setColour (Palette::violetGlyph);
+    g.strokePath (valley, roundedStroke (1.5f));
+
+    fillAndStroke (g, {badgeX, badgeY, 50.0f, 17.5f}, 3.5f, Palette::well, Palette::badgeOutline, 1.0f);
+
+    const auto percent = percentOf (amount);
+    g.setColour (percent > 0 ? Palette::amber : (percent < 0 ? Palette::violet : Palette::brightText));
+    g.setFont (consolas (12.5f));
+    g.drawFittedText (signedPercent (percent), juce::Rectangle<int> ((int)badgeX, (int)badgeY, 50, 17),
+                      juce::Justification::centred, 1);
+
+    // Bell glyph: the Gaussian distribution of positive amounts
+    const auto bellX = x + width - 15.0f;
+    const auto base = glyphTop + 10.0f;
+    juce::Path bell;
+    bell.startNewSubPath (bellX, base);
+    bell.cubicTo (bellX + 3.0f, base, bellX + 4.0f, glyphTop, bellX + 6.0f, glyphTop);
+    bell.cubicTo (bellX + 8.0f, glyphTop, bellX + 9.0f, base, bellX + 12.0f, base);
+    g.setColour (Palette::amberGlyph);
+    g.strokePath (bell, roundedStroke (1.5f));
+}
+
+void paintEditor (juce::Graphics& g, const EditorPaintState& state)
+{
+    g.fillAll (Palette::background);
+    drawHeader (g);
+    drawPresetSelector (g, state);
+    drawRandomizerPill (g, state);
+    drawInfoPanel (g, state);
+    drawOutputPanel (g);
+    drawSlotRow (g, state, 0, 76, 220.0f);
+    drawSlotRow (g, state, 6, 286, 430.0f);
+    drawColumnLabel (g, "OUTPUT GAIN", {738, 286, 182, 22});
+    drawPadlock (g, state);
+}

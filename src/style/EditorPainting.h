@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Everything the editor's paint reads, gathered by the editor on the message thread. */
+struct EditorPaintState
+{
+    int hoverTarget = 0;
+    int hoveredRandomizer = -1;
+    bool zeroAllHovered = false, lockHovered = false, prevHovered = false, nextHovered = false,
+         presetHovered = false;
+    std::array<float, 12> faderValues{}; // current value of each randomizer fader, slot order
+    std::array<float, 12> liveValues{};  // processor's liveValues, slot order
+    juce::String programName;            // getProgramName (getCurrentProgram())
+    bool pitchLocked = false;            // isPitchLocked(): padlock drawing and its info text
+};
+
+/** Paints the whole 940 x 490 editor surface under its child controls: background,
+    header, preset bar, randomizer pill, info panel, output panel, column labels,
+    randomizer badges and the pitch-lock padlock. Message thread; builds its
+    fonts, paths and strings afresh on each call.
+*/
+void paintEditor (juce::Graphics& g, const EditorPaintState& state);
+
+/** The percentage badge under one randomizer fader, with its U and bell glyphs.
+    x, y and width are the fader's left edge, top edge and width in editor pixels;
+    amount is the fader's value, -1..1. Leaves the graphics state as it found it.
+*/
+void drawRandomizerBadge (juce::Graphics& g, float x, float y, float width, float amount);
+
+/** The info panel's title for the hover state. */
+juce::String infoTitleFor (const EditorPaintState& state);
+
+/** The info panel's text for the hover state. */
+juce::String infoTextFor (const EditorPaintState& state);
