@@ -1,2 +1,3 @@
 target_sources (Talvenorisco PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/TalvenoriscoAudioProcessorEditor.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/TalvenoriscoAudioProcessorEditor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ValueText.cpp)

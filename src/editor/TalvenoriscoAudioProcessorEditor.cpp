@@ -1,10 +1,548 @@
 #include "TalvenoriscoAudioProcessorEditor.h"
 
+#include <cmath>
+
+#include "ValueText.h"
+
+namespace
+{
+using Editor = TalvenoriscoAudioProcessorEditor;
+
+constexpr int editorWidth = 940;
+constexpr int editorHeight = 490;
+constexpr int refreshPeriodMs = 33;
+
+// Knob and fader columns: six per row, 118 pixels apart.
+constexpr int columnsPerRow = 6;
+constexpr int firstColumnX = 35;
+constexpr int columnSpacing = 118;
+constexpr int controlWidth = 88;
+constexpr int upperKnobY = 104;
+constexpr int lowerKnobY = 314;
+constexpr int knobHeight = 114;
+constexpr int upperFaderY = 220;
+constexpr int lowerFaderY = 430;
+constexpr int faderHeight = 16;
+constexpr int badgeAreaHeight = 43; // the fader plus the painted badge under it
+
+// Painted areas the mouse handling and the painting share.
+const juce::Rectangle<int> presetBarArea{460, 22, 230, 24};
+const juce::Rectangle<int> previousArrowArea{460, 22, 24, 24};
+const juce::Rectangle<int> nextArrowArea{666, 22, 24, 24};
+const juce::Rectangle<int> padlockArea{694, 306, 21, 20};
+const juce::Rectangle<int> zeroAllArea{830, 24, 74, 20};
+const juce::Rectangle<int> infoPanelArea{738, 68, 182, 196};
+
+// A double-click or Alt-click puts a knob back here, in the parameter's units.
+constexpr std::array<double, numSlots> slotKnobResetValues{0.0,  1.0,     0.5, 0.8, 0.5, 0.5,
+                                                           20.0, 14000.0, 2.0, 0.0, 0.0, 12.0};
+constexpr double outGainResetValue = 0.0;
+
+constexpr float liveValueTolerance = 0.0008f;
+constexpr float amountTolerance = 0.005f;
+constexpr double wheelAmountStep = 0.01;
+constexpr float presetWheelThreshold = 0.05f;
+
+int columnX (int slot)
+{
+    return firstColumnX + columnSpacing * (slot % columnsPerRow);
+}
+bool isUpperRow (int slot)
+{
+    return slot < columnsPerRow;
+}
+
+bool isOrContains (const juce::Component& component, const juce::Component* eventComponent)
+{
+    return eventComponent == &component || component.isParentOf (eventComponent);
+}
+
+void setTextFunctions (juce::Slider& knob, std::function<juce::String (double)> textFromValue,
+                       std::function<double (const juce::String&)> valueFromText)
+{
+    knob.textFromValueFunction = std::move (textFromValue);
+    knob.valueFromTextFunction = std::move (valueFromText);
+    knob.updateText();
+}
+} // namespace
+
 TalvenoriscoAudioProcessorEditor::TalvenoriscoAudioProcessorEditor (TalvenoriscoAudioProcessor& p)
     : AudioProcessorEditor (p)
     , audioProcessor (p)
 {
-    setSize (940, 490);
+    setSize (editorWidth, editorHeight);
+
+    // Children go in row by row (knobs, then their faders): that is their z-order.
+    for (int slot = 0; slot < numSlots; slot += columnsPerRow)
+    {
+        for (int i = slot; i < slot + columnsPerRow; ++i)
+            setUpKnob (slotKnob (i));
+
+        for (int i = slot; i < slot + columnsPerRow; ++i)
+            setUpFader (slotFader (i));
+    }
+
+    setUpKnob (outGainKnob);
+    setUpButton (reverseButton, "REVERSE");
+    setUpButton (freezeButton, "FREEZE");
+
+    createAttachments();
+
+    for (int slot = 0; slot < numSlots; ++slot)
+        slotKnob (slot).setDoubleClickReturnValue (true, slotKnobResetValues[(size_t)slot]);
+
+    outGainKnob.setDoubleClickReturnValue (true, outGainResetValue);
+
+    installValueText();
+
+    // The attachments replaced the faders' ranges, so their reset to 0 is set again.
+    for (int slot = 0; slot < numSlots; ++slot)
+        slotFader (slot).setDoubleClickReturnValue (true, 0.0);
+
+    startTimer (refreshPeriodMs);
 }
 
-void TalvenoriscoAudioProcessorEditor::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xFF100A12)); }
+TalvenoriscoAudioProcessorEditor::~TalvenoriscoAudioProcessorEditor()
+{
+    stopTimer();
+
+    // No child may refer to the look and feel when it goes.
+    for (auto* child : getChildren())
+        child->setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+OrvynKnob Editor::*TalvenoriscoAudioProcessorEditor::knobMember (int slot)
+{
+    static constexpr std::array<OrvynKnob Editor::*, numSlots> knobs{
+        &Editor::predelayKnob,  &Editor::sizeKnob, &Editor::decayKnob,      &Editor::feedbackKnob,
+        &Editor::diffusionKnob, &Editor::mixKnob,  &Editor::lowCutKnob,     &Editor::highCutKnob,
+        &Editor::modKnob,       &Editor::warpKnob, &Editor::shimmerMixKnob, &Editor::shimmerPitchKnob};
+    return knobs[(size_t)slot];
+}
+
+OrvynFader Editor::*TalvenoriscoAudioProcessorEditor::faderMember (int slot)
+{
+    static constexpr std::array<OrvynFader Editor::*, numSlots> faders{
+        &Editor::predelayRndFader, &Editor::sizeRndFader,       &Editor::decayRndFader,
+        &Editor::feedbackRndFader, &Editor::diffusionRndFader,  &Editor::mixRndFader,
+        &Editor::lowCutRndFader,   &Editor::highCutRndFader,    &Editor::modRndFader,
+        &Editor::warpRndFader,     &Editor::shimmerMixRndFader, &Editor::shimmerPitchRndFader};
+    return faders[(size_t)slot];
+}
+
+void TalvenoriscoAudioProcessorEditor::setUpKnob (OrvynKnob& knob)
+{
+    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 80, 18);
+    knob.setLookAndFeel (&lookAndFeel);
+    knob.addMouseListener (this, true);
+    addAndMakeVisible (knob);
+}
+
+void TalvenoriscoAudioProcessorEditor::setUpFader (OrvynFader& fader)
+{
+    fader.setSliderStyle (juce::Slider::LinearHorizontal);
+    fader.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    fader.setRange (-1.0, 1.0, 0.01);
+    fader.setValue (0.0, juce::sendNotificationAsync);
+    fader.setDoubleClickReturnValue (true, 0.0);
+    fader.setLookAndFeel (&lookAndFeel);
+    fader.addMouseListener (this, true);
+    // The badge under the fader is painted by the editor from the fader's value.
+    fader.onValueChange = [this] { repaint(); };
+    addAndMakeVisible (fader);
+}
+
+void TalvenoriscoAudioProcessorEditor::setUpButton (juce::TextButton& button, const juce::String& text)
+{
+    button.setButtonText (text);
+    button.setClickingTogglesState (true);
+    button.setLookAndFeel (&lookAndFeel);
+    button.addMouseListener (this, true);
+    addAndMakeVisible (button);
+}
+
+void TalvenoriscoAudioProcessorEditor::createAttachments()
+{
+    auto& tree = audioProcessor.apvts;
+
+    for (int slot = 0; slot < numSlots; ++slot)
+        knobAttachments[(size_t)slot] =
+            std::make_unique<SliderAttachment> (tree, slotParamIds[(size_t)slot], slotKnob (slot));
+
+    knobAttachments[numSlots] = std::make_unique<SliderAttachment> (tree, ParamIds::outGain, outGainKnob);
+    buttonAttachments[0] = std::make_unique<ButtonAttachment> (tree, ParamIds::reverse, reverseButton);
+    buttonAttachments[1] = std::make_unique<ButtonAttachment> (tree, ParamIds::freeze, freezeButton);
+
+    for (int slot = 0; slot < numSlots; ++slot)
+        faderAttachments[(size_t)slot] =
+            std::make_unique<SliderAttachment> (tree, slotAmountIds[(size_t)slot], slotFader (slot));
+}
+
+void TalvenoriscoAudioProcessorEditor::installValueText()
+{
+    setTextFunctions (predelayKnob, ValueText::predelayText, ValueText::parseUnsigned);
+    setTextFunctions (sizeKnob, ValueText::sizeText, ValueText::parseUnsigned);
+    setTextFunctions (decayKnob, ValueText::percentText, ValueText::parsePercent);
+    setTextFunctions (feedbackKnob, ValueText::percentText, ValueText::parsePercent);
+    setTextFunctions (diffusionKnob, ValueText::percentText, ValueText::parsePercent);
+    setTextFunctions (mixKnob, ValueText::percentText, ValueText::parsePercent);
+    setTextFunctions (lowCutKnob, ValueText::lowCutText, ValueText::parseUnsigned);
+    setTextFunctions (highCutKnob, ValueText::highCutText, ValueText::parseHighCut);
+    setTextFunctions (modKnob, ValueText::modulationText, ValueText::parseUnsigned);
+    setTextFunctions (warpKnob, ValueText::percentText, ValueText::parsePercent);
+    setTextFunctions (shimmerMixKnob, ValueText::percentText, ValueText::parsePercent);
+    // The lock is read at every call, so the box follows it whoever changes it.
+    setTextFunctions (
+        shimmerPitchKnob,
+        [this] (double semitones) { return ValueText::shimmerPitchText (semitones, isPitchLocked()); },
+        ValueText::parseSigned);
+    setTextFunctions (outGainKnob, ValueText::outputGainText, ValueText::parseSigned);
+}
+
+//==============================================================================
+void TalvenoriscoAudioProcessorEditor::resized()
+{
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        const int x = columnX (slot);
+        slotKnob (slot).setBounds (x, isUpperRow (slot) ? upperKnobY : lowerKnobY, controlWidth, knobHeight);
+        slotFader (slot).setBounds (x, isUpperRow (slot) ? upperFaderY : lowerFaderY, controlWidth,
+                                    faderHeight);
+    }
+
+    outGainKnob.setBounds (785, 314, 88, 96);
+    reverseButton.setBounds (749, 414, 76, 50);
+    freezeButton.setBounds (833, 414, 76, 50);
+}
+
+void TalvenoriscoAudioProcessorEditor::timerCallback()
+{
+    for (int slot = 0; slot < numSlots; ++slot)
+        refreshKnobOverlay (slot);
+
+    shimmerPitchKnob.updateText();
+
+    if (hoverTarget == hoverRandomizer)
+        repaint (infoPanelArea);
+}
+
+void TalvenoriscoAudioProcessorEditor::refreshKnobOverlay (int slot)
+{
+    const float live = audioProcessor.liveNormalised[(size_t)slot].load (std::memory_order_relaxed);
+    const float amount = (float)slotFader (slot).getValue();
+    auto& knob = slotKnob (slot);
+
+    // Repaint only when the dot or the ring would visibly move.
+    if (std::abs (knob.liveValue - live) > liveValueTolerance ||
+        std::abs (knob.rndAmount - amount) > amountTolerance)
+    {
+        knob.liveValue = live;
+        knob.rndAmount = amount;
+        knob.repaint();
+    }
+}
+
+bool TalvenoriscoAudioProcessorEditor::isPitchLocked() const
+{
+    const auto* lock = audioProcessor.apvts.getRawParameterValue (ParamIds::shimmerPitchLock);
+    return lock != nullptr && lock->load() > 0.5f;
+}
+
+int TalvenoriscoAudioProcessorEditor::randomizerBadgeAt (juce::Point<int> editorPoint)
+{
+    const auto inRows = [&] (int top)
+    { return editorPoint.y >= top && editorPoint.y < top + badgeAreaHeight; };
+
+    int firstSlotOfRow = -1;
+
+    if (inRows (upperFaderY))
+        firstSlotOfRow = 0;
+    else if (inRows (lowerFaderY))
+        firstSlotOfRow = columnsPerRow;
+    else
+        return -1;
+
+    for (int column = 0; column < columnsPerRow; ++column)
+    {
+        const int left = firstColumnX + columnSpacing * column;
+
+        if (editorPoint.x >= left && editorPoint.x <= left + controlWidth)
+            return firstSlotOfRow + column;
+    }
+
+    return -1;
+}
+
+//==============================================================================
+EditorPaintState TalvenoriscoAudioProcessorEditor::getPaintState() const
+{
+    EditorPaintState state;
+    state.hoverTarget = hoverTarget;
+    state.hoveredRandomizer = hoveredRandomizer;
+    state.zeroAllHovered = zeroAllHovered;
+    state.lockHovered = lockHovered;
+    state.prevHovered = prevHovered;
+    state.nextHovered = nextHovered;
+    state.presetHovered = presetHovered;
+
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        state.faderValues[(size_t)slot] = (float)slotFader (slot).getValue();
+        state.liveValues[(size_t)slot] =
+            audioProcessor.liveValues[(size_t)slot].load (std::memory_order_relaxed);
+    }
+
+    state.programName = audioProcessor.getProgramName (audioProcessor.getCurrentProgram());
+    state.pitchLocked = isPitchLocked();
+    return state;
+}
+
+void TalvenoriscoAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    paintEditor (g, getPaintState());
+}
+
+//==============================================================================
+void TalvenoriscoAudioProcessorEditor::mouseEnter (const juce::MouseEvent& e)
+{
+    hoveredRandomizer = -1;
+
+    for (int slot = 0; slot < numSlots; ++slot)
+        if (isOrContains (slotKnob (slot), e.eventComponent))
+            return setHoverAndRepaint (hoverFirstKnob + slot, -1);
+
+    if (isOrContains (freezeButton, e.eventComponent))
+        return setHoverAndRepaint (hoverFreeze, -1);
+
+    if (isOrContains (reverseButton, e.eventComponent))
+        return setHoverAndRepaint (hoverReverse, -1);
+
+    if (isOrContains (outGainKnob, e.eventComponent))
+        return setHoverAndRepaint (hoverOutGain, -1);
+
+    for (int slot = 0; slot < numSlots; ++slot)
+        if (isOrContains (slotFader (slot), e.eventComponent))
+            return setHoverAndRepaint (hoverRandomizer, slot);
+
+    // The editor's own surface keeps whatever the code was.
+    repaint();
+}
+
+void TalvenoriscoAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
+{
+    zeroAllHovered = lockHovered = prevHovered = nextHovered = presetHovered = false;
+    setHoverAndRepaint (hoverNothing, -1);
+}
+
+void TalvenoriscoAudioProcessorEditor::mouseMove (const juce::MouseEvent& e)
+{
+    const auto p = editorPosition (e);
+
+    if (previousArrowArea.contains (p))
+        return highlight (prevHovered, hoverPreviousPreset,
+                          {&zeroAllHovered, &lockHovered, &nextHovered, &presetHovered});
+
+    clearHighlight (prevHovered);
+
+    if (nextArrowArea.contains (p))
+        return highlight (nextHovered, hoverNextPreset,
+                          {&zeroAllHovered, &lockHovered, &prevHovered, &presetHovered});
+
+    clearHighlight (nextHovered);
+
+    if (presetBarArea.contains (p))
+        return highlight (presetHovered, hoverPresetName,
+                          {&zeroAllHovered, &lockHovered, &prevHovered, &nextHovered});
+
+    clearHighlight (presetHovered);
+
+    if (padlockArea.contains (p))
+        return highlight (lockHovered, hoverPitchLock, {&zeroAllHovered});
+
+    clearHighlight (lockHovered, hoverPitchLock);
+
+    if (zeroAllArea.contains (p))
+        return highlight (zeroAllHovered, hoverZeroAll, {});
+
+    clearHighlight (zeroAllHovered, hoverZeroAll);
+
+    // Badges count only on the painted surface; over a fader the fader's own enter set the code.
+    if (e.eventComponent != this)
+        return;
+
+    const int slot = randomizerBadgeAt (p);
+
+    if (slot >= 0 && (hoverTarget != hoverRandomizer || hoveredRandomizer != slot))
+        setHoverAndRepaint (hoverRandomizer, slot);
+    else if (slot < 0 && hoverTarget == hoverRandomizer)
+        setHoverAndRepaint (hoverNothing, -1);
+}
+
+void TalvenoriscoAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
+{
+    const auto p = editorPosition (e);
+
+    if (previousArrowArea.contains (p))
+        stepProgram (-1);
+    else if (nextArrowArea.contains (p))
+        stepProgram (1);
+    else if (presetBarArea.contains (p))
+        showPresetMenu();
+    else if (padlockArea.contains (p))
+        togglePitchLock();
+    else if (zeroAllArea.contains (p))
+        zeroAllRandomizers();
+    else if (e.mods.isRightButtonDown())
+        zeroRandomizerAt (p);
+}
+
+void TalvenoriscoAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    zeroRandomizerAt (editorPosition (e));
+}
+
+void TalvenoriscoAudioProcessorEditor::mouseWheelMove (const juce::MouseEvent& e,
+                                                       const juce::MouseWheelDetails& wheel)
+{
+    const auto p = editorPosition (e);
+
+    if (presetBarArea.contains (p))
+    {
+        // Wheel up goes back through the list, like the left arrow.
+        if (wheel.deltaY > presetWheelThreshold)
+            return stepProgram (-1);
+
+        if (wheel.deltaY < -presetWheelThreshold)
+            return stepProgram (1);
+    }
+
+    const int slot = randomizerBadgeAt (p);
+
+    if (slot < 0 || wheel.deltaY == 0.0f)
+        return;
+
+    const double step = wheel.deltaY > 0.0f ? wheelAmountStep : -wheelAmountStep;
+    setRandomizer (slot, juce::jlimit (-1.0, 1.0, slotFader (slot).getValue() + step));
+}
+
+//==============================================================================
+juce::Point<int> TalvenoriscoAudioProcessorEditor::editorPosition (const juce::MouseEvent& e)
+{
+    return e.getEventRelativeTo (this).getPosition();
+}
+
+void TalvenoriscoAudioProcessorEditor::setHoverAndRepaint (int code, int slot)
+{
+    hoverTarget = code;
+    hoveredRandomizer = slot;
+    repaint();
+}
+
+void TalvenoriscoAudioProcessorEditor::highlight (bool& flag, int code,
+                                                  std::initializer_list<bool*> flagsToClear)
+{
+    if (flag && hoverTarget == code)
+        return;
+
+    flag = true;
+
+    for (auto* other : flagsToClear)
+        *other = false;
+
+    hoverTarget = code;
+    repaint();
+}
+
+void TalvenoriscoAudioProcessorEditor::clearHighlight (bool& flag, std::optional<int> codeToGiveUp)
+{
+    if (!flag)
+        return;
+
+    flag = false;
+
+    if (codeToGiveUp.has_value() && hoverTarget == *codeToGiveUp)
+        hoverTarget = hoverNothing;
+
+    repaint();
+}
+
+void TalvenoriscoAudioProcessorEditor::stepProgram (int offset)
+{
+    const int numPrograms = audioProcessor.getNumPrograms();
+
+    if (numPrograms <= 0)
+        return;
+
+    audioProcessor.setCurrentProgram ((audioProcessor.getCurrentProgram() + numPrograms + offset) %
+                                      numPrograms);
+    repaint();
+}
+
+void TalvenoriscoAudioProcessorEditor::showPresetMenu()
+{
+    juce::PopupMenu menu;
+    const int current = audioProcessor.getCurrentProgram();
+
+    for (int i = 0; i < audioProcessor.getNumPrograms(); ++i)
+        menu.addItem (i + 1, audioProcessor.getProgramName (i), true, i == current);
+
+    // Full editor width, just under the preset bar.
+    const auto targetArea = getScreenBounds().translated (0, 48).withHeight (2);
+
+    // The window may close while the menu is open: the callback checks the editor still exists.
+    menu.showMenuAsync (
+        juce::PopupMenu::Options().withTargetScreenArea (targetArea),
+        [safeThis = juce::Component::SafePointer<TalvenoriscoAudioProcessorEditor> (this)] (int result)
+        {
+            if (safeThis == nullptr || result < 1)
+                return;
+
+            safeThis->audioProcessor.setCurrentProgram (result - 1);
+            safeThis->repaint();
+        });
+}
+
+void TalvenoriscoAudioProcessorEditor::togglePitchLock()
+{
+    auto* lock = audioProcessor.apvts.getParameter (ParamIds::shimmerPitchLock);
+
+    if (lock == nullptr)
+        return;
+
+    const bool wasLocked = isPitchLocked();
+
+    lock->beginChangeGesture();
+    lock->setValueNotifyingHost (wasLocked ? 0.0f : 1.0f);
+    lock->endChangeGesture();
+
+    // Locking snaps the shift to whole semitones through the knob's attachment.
+    if (!wasLocked)
+        shimmerPitchKnob.setValue (std::round (shimmerPitchKnob.getValue()), juce::sendNotificationSync);
+
+    shimmerPitchKnob.updateText();
+    repaint();
+}
+
+void TalvenoriscoAudioProcessorEditor::zeroAllRandomizers()
+{
+    for (int slot = 0; slot < numSlots; ++slot)
+        slotFader (slot).setValue (0.0, juce::sendNotificationSync);
+
+    repaint();
+}
+
+void TalvenoriscoAudioProcessorEditor::zeroRandomizerAt (juce::Point<int> editorPoint)
+{
+    const int slot = randomizerBadgeAt (editorPoint);
+
+    if (slot >= 0)
+        setRandomizer (slot, 0.0);
+}
+
+void TalvenoriscoAudioProcessorEditor::setRandomizer (int slot, double amount)
+{
+    slotFader (slot).setValue (amount, juce::sendNotificationSync);
+    repaint();
+}

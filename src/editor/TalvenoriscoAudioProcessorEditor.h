@@ -1,16 +1,125 @@
 #pragma once
 
+#include <array>
+#include <memory>
+#include <optional>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/TalvenoriscoAudioProcessor.h"
+#include "style/EditorPainting.h"
+#include "style/OrvynFader.h"
+#include "style/OrvynKnob.h"
+#include "style/OrvynLookAndFeel.h"
 
-class TalvenoriscoAudioProcessorEditor : public juce::AudioProcessorEditor
+/** The plugin window: thirteen knobs, twelve randomizer faders and two
+    switches bound to the parameters, plus the controls it paints itself (the
+    preset bar, the pitch-lock padlock, the "ZERO ALL RND" pill, the randomizer
+    badges) and an info panel explaining whatever the pointer is over.
+
+    Fixed size 940 x 490. Everything here runs on the message thread.
+*/
+class TalvenoriscoAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
     explicit TalvenoriscoAudioProcessorEditor (TalvenoriscoAudioProcessor&);
+    ~TalvenoriscoAudioProcessorEditor() override;
 
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The 33 ms refresh: each knob's randomizer overlay, the shimmer pitch
+        box's format and, while a randomizer is hovered, the info panel.
+    */
+    void timerCallback() override;
+
+    /** The hover state, fader values, program name and pitch lock that paint draws from. */
+    EditorPaintState getPaintState() const;
+
+    /** True when SHIMMER_PITCH_LOCK exists and its plain value is above 0.5. */
+    bool isPitchLocked() const;
+
+    /** The randomizer slot (0..11) whose fader-and-badge area holds an editor
+        point, or -1.
+    */
+    static int randomizerBadgeAt (juce::Point<int> editorPoint);
+
+    // What the pointer is over, for the info panel and the painted highlights.
+    enum HoverCode
+    {
+        hoverNothing = 0,
+        hoverFirstKnob = 1, // slot knobs are 1..12, in slot order
+        hoverFreeze = 13,
+        hoverOutGain = 14,
+        hoverReverse = 15,
+        hoverRandomizer = 16,
+        hoverZeroAll = 17,
+        hoverPitchLock = 18,
+        hoverPresetName = 19,
+        hoverPreviousPreset = 20,
+        hoverNextPreset = 21
+    };
 
 private:
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    static OrvynKnob TalvenoriscoAudioProcessorEditor::*knobMember (int slot);
+    static OrvynFader TalvenoriscoAudioProcessorEditor::*faderMember (int slot);
+    OrvynKnob& slotKnob (int slot) { return this->*knobMember (slot); }
+    OrvynFader& slotFader (int slot) { return this->*faderMember (slot); }
+    const OrvynFader& slotFader (int slot) const { return this->*faderMember (slot); }
+
+    void setUpKnob (OrvynKnob& knob);
+    void setUpFader (OrvynFader& fader);
+    void setUpButton (juce::TextButton& button, const juce::String& text);
+    void createAttachments();
+    void installValueText();
+    void refreshKnobOverlay (int slot);
+
+    juce::Point<int> editorPosition (const juce::MouseEvent& e);
+    void setHoverAndRepaint (int code, int slot);
+    void highlight (bool& flag, int code, std::initializer_list<bool*> flagsToClear);
+    void clearHighlight (bool& flag, std::optional<int> codeToGiveUp = {});
+
+    void stepProgram (int offset);
+    void showPresetMenu();
+    void togglePitchLock();
+    void zeroAllRandomizers();
+    void zeroRandomizerAt (juce::Point<int> editorPoint);
+    void setRandomizer (int slot, double amount);
+
     TalvenoriscoAudioProcessor& audioProcessor;
+    OrvynLookAndFeel lookAndFeel;
+
+    int hoverTarget = hoverNothing;
+    int hoveredRandomizer = -1;
+    bool zeroAllHovered = false;
+    bool lockHovered = false;
+    bool prevHovered = false;
+    bool nextHovered = false;
+    bool presetHovered = false;
+
+    OrvynKnob predelayKnob, sizeKnob, decayKnob, feedbackKnob, diffusionKnob, mixKnob, lowCutKnob,
+        highCutKnob, modKnob, warpKnob, shimmerMixKnob, shimmerPitchKnob;
+    OrvynFader predelayRndFader, sizeRndFader, decayRndFader, feedbackRndFader, diffusionRndFader,
+        mixRndFader, lowCutRndFader, highCutRndFader, modRndFader, warpRndFader, shimmerMixRndFader,
+        shimmerPitchRndFader;
+    OrvynKnob outGainKnob;
+    juce::TextButton reverseButton;
+    juce::TextButton freezeButton;
+
+    // Declared after the controls so that they let go of them first.
+    std::array<std::unique_ptr<SliderAttachment>, numSlots + 1>
+        knobAttachments;                                                // slot knobs, then output gain
+    std::array<std::unique_ptr<ButtonAttachment>, 2> buttonAttachments; // REVERSE, FREEZE
+    std::array<std::unique_ptr<SliderAttachment>, numSlots> faderAttachments;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TalvenoriscoAudioProcessorEditor)
 };
