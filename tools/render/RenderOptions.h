@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <juce_core/juce_core.h>
+
+/** Where the renderer's input comes from. */
+enum class InputSource
+{
+    file,    // INPUT names a WAV or AIFF file
+    impulse, // a stereo unit impulse at sample 0 (--impulse)
+    demo     // a generated drum pattern (--demo)
+};
+
+/** One `--set ID=VALUE` request, checked against the parameters when applied. */
+struct ParameterSetting
+{
+    juce::String id;
+    juce::String valueText;
+};
+
+/** Everything one run of the renderer was asked to do. */
+struct RenderOptions
+{
+    InputSource source = InputSource::file;
+    juce::File input;
+    juce::File output;
+    double generatedSeconds = 0.0; // length of the impulse or demo input
+    double generatedRate = 48000.0;
+
+    juce::String preset; // "" (none), "1" to "8", or a preset name
+    juce::File stateFile;
+    std::vector<ParameterSetting> settings; // applied last, in order
+    juce::File saveStateFile;
+
+    double tailSeconds = 5.0;
+    int blockSize = 512;
+    int bitsPerSample = 0; // 0: 32-bit float for WAV, 24 for AIFF (which holds no floats)
+};
+
+/** The number a whole text spells, if it is one and finite ("0.5", "-12", "1e3"). */
+std::optional<double> parseFiniteNumber (const juce::String& text);
+
+/** A number as short text: "30", "0.25", "-12". */
+juce::String formatNumber (double value);
+
+/** The usage text printed by --help. */
+juce::String renderUsage();
+
+/** Reads the render command line. A bad or missing argument stops the program
+    through juce::ConsoleApplication::fail with a message naming the problem.
+*/
+RenderOptions parseRenderOptions (juce::ArgumentList args);
