@@ -19,28 +19,31 @@ struct SlotConstants
 };
 
 // Seeds: the golden-ratio word, then the first words of pi's hexadecimal fraction.
-constexpr std::array<SlotConstants, numSlots> slotConstants { {
-    { 0x9E3779B9u, 1.73f, -1.0f },
-    { 0x243F6A88u, 3.47f, 1.0f },
-    { 0x85A308D3u, 2.63f, -1.0f },
-    { 0x13198A2Eu, 1.37f, 1.0f },
-    { 0x03707344u, 2.11f, -1.0f },
-    { 0xA4093822u, 2.39f, 1.0f },
-    { 0x299F31D0u, 1.81f, -1.0f },
-    { 0x082EFA98u, 1.49f, 1.0f },
-    { 0xEC4E6C89u, 1.27f, -1.0f },
-    { 0x452821E6u, 1.13f, 1.0f },
-    { 0x38D01377u, 1.97f, -1.0f },
-    { 0xBE5466CFu, 2.83f, 1.0f },
-} };
+constexpr std::array<SlotConstants, numSlots> slotConstants{{
+    {0x9E3779B9u, 1.73f, -1.0f},
+    {0x243F6A88u, 3.47f, 1.0f},
+    {0x85A308D3u, 2.63f, -1.0f},
+    {0x13198A2Eu, 1.37f, 1.0f},
+    {0x03707344u, 2.11f, -1.0f},
+    {0xA4093822u, 2.39f, 1.0f},
+    {0x299F31D0u, 1.81f, -1.0f},
+    {0x082EFA98u, 1.49f, 1.0f},
+    {0xEC4E6C89u, 1.27f, -1.0f},
+    {0x452821E6u, 1.13f, 1.0f},
+    {0x38D01377u, 1.97f, -1.0f},
+    {0xBE5466CFu, 2.83f, 1.0f},
+}};
 
-bool isValidSlot (int slot) noexcept { return slot >= 0 && slot < numSlots; }
+bool isValidSlot (int slot) noexcept
+{
+    return slot >= 0 && slot < numSlots;
+}
 } // namespace
 
 void AttenurandomizerBank::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate > 1000.0 ? newSampleRate : 44100.0;
-    const auto updateRate = (float) (sampleRate / updateInterval);
+    const auto updateRate = (float)(sampleRate / updateInterval);
 
     amountCoeff = 1.0f - std::exp (-1.0f / (updateRate * 0.035f));
     outputCoeff = 1.0f - std::exp (-1.0f / (updateRate * 0.06f));
@@ -52,7 +55,7 @@ void AttenurandomizerBank::prepare (double newSampleRate) noexcept
         slot.rngState = slotConstants[k].seed;
         slot.gaussState = 0.0f;
         slot.phaseIncrement = 1.0f / (updateRate * slotConstants[k].periodSeconds);
-        slot.phase = (float) k / 12.0f;
+        slot.phase = (float)k / 12.0f;
         slot.polarity = slotConstants[k].polarity;
         slot.bimodalState = 0.0f;
         slot.output = 0.0f;
@@ -62,10 +65,10 @@ void AttenurandomizerBank::prepare (double newSampleRate) noexcept
 
 void AttenurandomizerBank::setAmount (int slot, float amount, bool snap) noexcept
 {
-    if (! isValidSlot (slot))
+    if (!isValidSlot (slot))
         return;
 
-    auto& s = slots[(size_t) slot];
+    auto& s = slots[(size_t)slot];
     s.amountTarget = std::clamp (amount, -1.0f, 1.0f);
 
     if (snap)
@@ -98,7 +101,8 @@ float AttenurandomizerBank::nextRandomPoint (Attenurandomizer& s) noexcept
 
     const float u6 = xorshiftNoise (s.rngState);
     s.bimodalState = s.bimodalState * 0.25f + (std::abs (u6) * 0.24f + 0.74f) * s.polarity * 0.75f;
-    const float edge = std::sin (std::clamp (s.bimodalState, -1.0f, 1.0f) * juce::MathConstants<float>::halfPi);
+    const float edge =
+        std::sin (std::clamp (s.bimodalState, -1.0f, 1.0f) * juce::MathConstants<float>::halfPi);
 
     return s.amountSmoothed >= 0.0f ? bloom : edge;
 }
@@ -126,7 +130,7 @@ void AttenurandomizerBank::updateSlot (Attenurandomizer& s) noexcept
     if (s.phase >= 1.0f)
     {
         s.phase -= 1.0f;
-        s.points = { s.points[1], s.points[2], s.points[3], nextRandomPoint (s) };
+        s.points = {s.points[1], s.points[2], s.points[3], nextRandomPoint (s)};
     }
 
     const float y = cubicHermite (s.points[0], s.points[1], s.points[2], s.points[3], s.phase);
@@ -134,19 +138,10 @@ void AttenurandomizerBank::updateSlot (Attenurandomizer& s) noexcept
     s.output = std::clamp (s.output, -1.0f, 1.0f);
 }
 
-float AttenurandomizerBank::modulate (int slot, float normalisedBase) const noexcept
+float positionInWindow (int slot, float normalisedBase, float magnitude, float position) noexcept
 {
-    if (! isValidSlot (slot))
-        return normalisedBase;
-
-    const auto& s = slots[(size_t) slot];
-    const float m = std::abs (s.amountSmoothed);
-
-    if (m <= 0.0005f)
-        return normalisedBase;
-
     const float a = normalisedBase;
-    const float halfWidth = (slot == sizeSlot ? 0.35f : 0.55f) * m;
+    const float halfWidth = (slot == sizeSlot ? 0.35f : 0.55f) * magnitude;
     float lo = a - halfWidth;
     float hi = a + halfWidth;
 
@@ -163,7 +158,21 @@ float AttenurandomizerBank::modulate (int slot, float normalisedBase) const noex
     if (hi > 1.0f)
         lo = std::max (lo - 0.75f * (hi - 1.0f), 0.0f);
 
-    const float p = std::clamp (s.output / m, -1.0f, 1.0f);
+    const float p = std::clamp (position, -1.0f, 1.0f);
     const float result = p >= 0.0f ? a + up * p : a + (a - lo) * p;
     return std::clamp (result, 0.0f, 1.0f);
+}
+
+float AttenurandomizerBank::modulate (int slot, float normalisedBase) const noexcept
+{
+    if (!isValidSlot (slot))
+        return normalisedBase;
+
+    const auto& s = slots[(size_t)slot];
+    const float m = std::abs (s.amountSmoothed);
+
+    if (m <= 0.0005f)
+        return normalisedBase;
+
+    return positionInWindow (slot, normalisedBase, m, s.output / m);
 }

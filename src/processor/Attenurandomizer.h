@@ -14,7 +14,7 @@ struct Attenurandomizer
 {
     float amountTarget = 0.0f;
     float amountSmoothed = 0.0f;
-    std::array<float, 4> points {}; // p0 .. p3, p3 newest
+    std::array<float, 4> points{}; // p0 .. p3, p3 newest
     float phase = 0.0f;
     float phaseIncrement = 0.0001f;
     float gaussState = 0.0f;
@@ -23,6 +23,13 @@ struct Attenurandomizer
     float output = 0.0f;
     uint32_t rngState = 0x13579BDFu;
 };
+
+/** Places a normalised base value inside a slot's randomizer window of
+    half-width 0.55 m (0.35 m for SIZE), whose parts beyond 0 or 1 fold back
+    at three quarters of their size: position +1 gives the window's top, -1
+    its bottom, proportionally in between.
+*/
+float positionInWindow (int slot, float normalisedBase, float magnitude, float position) noexcept;
 
 /** The twelve randomizers, updated at one sixteenth of the sample rate.
     Audio thread only; nothing here allocates.
@@ -42,8 +49,8 @@ public:
     /** Moves a normalised base value (0..1) inside the slot's window by its current output. */
     float modulate (int slot, float normalisedBase) const noexcept;
 
-    float getAmountSmoothed (int slot) const noexcept { return slots[(size_t) slot].amountSmoothed; }
-    float getOutput (int slot) const noexcept { return slots[(size_t) slot].output; }
+    float getAmountSmoothed (int slot) const noexcept { return slots[(size_t)slot].amountSmoothed; }
+    float getOutput (int slot) const noexcept { return slots[(size_t)slot].output; }
 
 private:
     void updateSlot (Attenurandomizer& slot) noexcept;
@@ -53,5 +60,5 @@ private:
     float amountCoeff = 0.001f;
     float outputCoeff = 0.0005f;
     uint32_t tickCounter = 0;
-    std::array<Attenurandomizer, numSlots> slots {};
+    std::array<Attenurandomizer, numSlots> slots{};
 };

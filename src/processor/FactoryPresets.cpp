@@ -60,7 +60,7 @@ void setSwitchNotifyingHost (juce::AudioProcessorValueTreeState& apvts, const ch
 void applyFactoryPreset (const FactoryPreset& preset, juce::AudioProcessorValueTreeState& apvts)
 {
     for (int slot = 0; slot < numSlots; ++slot)
-        setFloatNotifyingHost (apvts, slotParamIds[(size_t) slot], preset.values[(size_t) slot]);
+        setFloatNotifyingHost (apvts, slotParamIds[(size_t)slot], preset.values[(size_t)slot]);
 
     setSwitchNotifyingHost (apvts, ParamIds::shimmerPitchLock, preset.pitchLock);
     setSwitchNotifyingHost (apvts, ParamIds::reverse, preset.reverse);
@@ -68,5 +68,5 @@ void applyFactoryPreset (const FactoryPreset& preset, juce::AudioProcessorValueT
     setFloatNotifyingHost (apvts, ParamIds::outGain, preset.outputGainDb);
 
     for (int slot = 0; slot < numSlots; ++slot)
-        setFloatNotifyingHost (apvts, slotAmountIds[(size_t) slot], preset.amounts[(size_t) slot]);
+        setFloatNotifyingHost (apvts, slotAmountIds[(size_t)slot], preset.amounts[(size_t)slot]);
 }

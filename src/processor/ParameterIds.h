@@ -60,14 +60,12 @@ enum Slot
 /** Plain values of the twelve slots for one block, in each parameter's own units. */
 using SlotValues = std::array<float, numSlots>;
 
-inline constexpr std::array<const char*, numSlots> slotParamIds {
-    ParamIds::predelay, ParamIds::size,    ParamIds::decay, ParamIds::feedback,
-    ParamIds::diffusion, ParamIds::mix,    ParamIds::lowCut, ParamIds::highCut,
-    ParamIds::mod,      ParamIds::warp,    ParamIds::shimmerMix, ParamIds::shimmerPitch
-};
+inline constexpr std::array<const char*, numSlots> slotParamIds{
+    ParamIds::predelay,  ParamIds::size, ParamIds::decay,      ParamIds::feedback,
+    ParamIds::diffusion, ParamIds::mix,  ParamIds::lowCut,     ParamIds::highCut,
+    ParamIds::mod,       ParamIds::warp, ParamIds::shimmerMix, ParamIds::shimmerPitch};
 
-inline constexpr std::array<const char*, numSlots> slotAmountIds {
-    ParamIds::predelayRnd,  ParamIds::sizeRnd, ParamIds::decayRnd,  ParamIds::feedbackRnd,
-    ParamIds::diffusionRnd, ParamIds::mixRnd,  ParamIds::lowCutRnd, ParamIds::highCutRnd,
-    ParamIds::modRnd,       ParamIds::warpRnd, ParamIds::shimmerMixRnd, ParamIds::shimmerPitchRnd
-};
+inline constexpr std::array<const char*, numSlots> slotAmountIds{
+    ParamIds::predelayRnd,  ParamIds::sizeRnd, ParamIds::decayRnd,      ParamIds::feedbackRnd,
+    ParamIds::diffusionRnd, ParamIds::mixRnd,  ParamIds::lowCutRnd,     ParamIds::highCutRnd,
+    ParamIds::modRnd,       ParamIds::warpRnd, ParamIds::shimmerMixRnd, ParamIds::shimmerPitchRnd};

@@ -4,7 +4,10 @@ namespace
 {
 constexpr int versionHint = 1;
 
-juce::ParameterID idOf (const char* id) { return { id, versionHint }; }
+juce::ParameterID idOf (const char* id)
+{
+    return {id, versionHint};
+}
 
 // Built from (minimum, maximum, default): the framework gives interval 0.01 and skew 1.
 std::unique_ptr<juce::AudioParameterFloat> simpleFloat (const char* id, const char* name, float minimum,
@@ -13,8 +16,9 @@ std::unique_ptr<juce::AudioParameterFloat> simpleFloat (const char* id, const ch
     return std::make_unique<juce::AudioParameterFloat> (idOf (id), name, minimum, maximum, defaultValue);
 }
 
-std::unique_ptr<juce::AudioParameterFloat> rangedFloat (const char* id, const char* name, float start, float end,
-                                                        float interval, float skew, float defaultValue)
+std::unique_ptr<juce::AudioParameterFloat> rangedFloat (const char* id, const char* name, float start,
+                                                        float end, float interval, float skew,
+                                                        float defaultValue)
 {
     return std::make_unique<juce::AudioParameterFloat> (
         idOf (id), name, juce::NormalisableRange<float> (start, end, interval, skew, false), defaultValue);
@@ -48,21 +52,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                 simpleFloat (P::feedback, "Feedback", 0.0f, 1.2f, 0.8f),
                 rangedFloat (P::lowCut, "Low Cut", 20.0f, 600.0f, 0.5f, 0.45f, 20.0f),
                 rangedFloat (P::highCut, "High Cut", 800.0f, 18000.0f, 1.0f, 0.45f, 14000.0f),
-                simpleFloat (P::warp, "Warp", 0.0f, 1.0f, 0.0f),
-                toggle (P::freeze, "Freeze"),
+                simpleFloat (P::warp, "Warp", 0.0f, 1.0f, 0.0f), toggle (P::freeze, "Freeze"),
                 rangedFloat (P::outGain, "Output Gain", -12.0f, 12.0f, 0.1f, 1.0f, 0.0f),
                 toggle (P::reverse, "Reverse"));
 
-    layout.add (amount (P::predelayRnd, "Pre-Delay Rnd"),
-                amount (P::sizeRnd, "Size Rnd"),
-                amount (P::decayRnd, "Decay Rnd"),
-                amount (P::feedbackRnd, "Feedback Rnd"),
-                amount (P::diffusionRnd, "Diffusion Rnd"),
-                amount (P::mixRnd, "Mix Rnd"),
-                amount (P::lowCutRnd, "Low Cut Rnd"),
-                amount (P::highCutRnd, "High Cut Rnd"),
-                amount (P::modRnd, "Mod Rnd"),
-                amount (P::warpRnd, "Warp Rnd"),
+    layout.add (amount (P::predelayRnd, "Pre-Delay Rnd"), amount (P::sizeRnd, "Size Rnd"),
+                amount (P::decayRnd, "Decay Rnd"), amount (P::feedbackRnd, "Feedback Rnd"),
+                amount (P::diffusionRnd, "Diffusion Rnd"), amount (P::mixRnd, "Mix Rnd"),
+                amount (P::lowCutRnd, "Low Cut Rnd"), amount (P::highCutRnd, "High Cut Rnd"),
+                amount (P::modRnd, "Mod Rnd"), amount (P::warpRnd, "Warp Rnd"),
                 amount (P::shimmerMixRnd, "Shimmer Mix Rnd"),
                 amount (P::shimmerPitchRnd, "Shimmer Pitch Rnd"));
 

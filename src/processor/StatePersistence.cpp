@@ -4,20 +4,38 @@ namespace StatePersistence
 {
 namespace
 {
+const juce::Identifier idAttribute ("id");
+const juce::Identifier valueAttribute ("value");
+
 // A value the framework's number parser reads as NaN or infinity ("nan", "inf")
 // would reach the engine as a parameter value; such an element is left out, so
 // its parameter keeps its current value.
 void dropNonFiniteValues (juce::XmlElement& root)
 {
-    static const juce::Identifier valueAttribute ("value");
-
     for (int i = root.getNumChildElements(); --i >= 0;)
     {
         auto* child = root.getChildElement (i);
 
-        if (child->hasAttribute (valueAttribute.toString())
-            && ! std::isfinite (child->getDoubleAttribute (valueAttribute.toString())))
+        if (child->hasAttribute (valueAttribute.toString()) &&
+            !std::isfinite (child->getDoubleAttribute (valueAttribute.toString())))
             root.removeChildElement (child, true);
+    }
+}
+
+// The tree sets every parameter that the new state does not name back to its
+// default; naming them with their current values keeps them as they are.
+void addCurrentValuesOfUnnamedParameters (juce::AudioProcessorValueTreeState& apvts, juce::XmlElement& root)
+{
+    for (auto* parameter : apvts.processor.getParameters())
+    {
+        const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).getParameterID();
+
+        if (root.getChildByAttribute (idAttribute.toString(), id) != nullptr)
+            continue;
+
+        auto* element = root.createNewChildElement ("PARAM");
+        element->setAttribute (idAttribute, id);
+        element->setAttribute (valueAttribute, (double)apvts.getRawParameterValue (id)->load());
     }
 }
 } // namespace
@@ -37,10 +55,11 @@ void restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int s
 
     auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
     dropNonFiniteValues (*xml);
+    addCurrentValuesOfUnnamedParameters (apvts, *xml);
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
 }
 } // namespace StatePersistence

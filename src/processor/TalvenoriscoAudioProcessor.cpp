@@ -24,7 +24,7 @@ TalvenoriscoAudioProcessor::TalvenoriscoAudioProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , apvts (*this, nullptr, "Parameters", createParameterLayout())
 {
-    for (size_t slot = 0; slot < (size_t) numSlots; ++slot)
+    for (size_t slot = 0; slot < (size_t)numSlots; ++slot)
     {
         parameters.slotValues[slot] = rawValue (apvts, slotParamIds[slot]);
         parameters.amountValues[slot] = rawValue (apvts, slotAmountIds[slot]);
@@ -41,7 +41,10 @@ TalvenoriscoAudioProcessor::TalvenoriscoAudioProcessor()
 
 TalvenoriscoAudioProcessor::~TalvenoriscoAudioProcessor() = default;
 
-const juce::String TalvenoriscoAudioProcessor::getName() const { return "Talvenorisco"; }
+const juce::String TalvenoriscoAudioProcessor::getName() const
+{
+    return "Talvenorisco";
+}
 
 //==============================================================================
 void TalvenoriscoAudioProcessor::prepareToPlay (double sampleRate, int /*maximumExpectedSamplesPerBlock*/)
@@ -53,7 +56,7 @@ void TalvenoriscoAudioProcessor::prepareToPlay (double sampleRate, int /*maximum
     randomizerBank.prepare (sampleRate);
 
     for (int slot = 0; slot < numSlots; ++slot)
-        randomizerBank.setAmount (slot, readFinite (parameters.amountValues[(size_t) slot], 0.0f), true);
+        randomizerBank.setAmount (slot, readFinite (parameters.amountValues[(size_t)slot], 0.0f), true);
 }
 
 void TalvenoriscoAudioProcessor::releaseResources() {}
@@ -88,14 +91,15 @@ bool TalvenoriscoAudioProcessor::isSwitchOn (const std::atomic<float>* value) co
 
 float TalvenoriscoAudioProcessor::plainSlotValue (int slot) const noexcept
 {
-    const auto* parameter = parameters.slotParameters[(size_t) slot];
-    return readFinite (parameters.slotValues[(size_t) slot],
+    const auto* parameter = parameters.slotParameters[(size_t)slot];
+    return readFinite (parameters.slotValues[(size_t)slot],
                        parameter->convertFrom0to1 (parameter->getDefaultValue()));
 }
 
 TalvenoriscoAudioProcessor::BlockSettings TalvenoriscoAudioProcessor::readBlockSettings() const noexcept
 {
-    return { readFinite (parameters.outGain, 0.0f), isSwitchOn (parameters.freeze), isSwitchOn (parameters.reverse) };
+    return {readFinite (parameters.outGain, 0.0f), isSwitchOn (parameters.freeze),
+            isSwitchOn (parameters.reverse)};
 }
 
 void TalvenoriscoAudioProcessor::computeEffectiveValues() noexcept
@@ -104,7 +108,7 @@ void TalvenoriscoAudioProcessor::computeEffectiveValues() noexcept
 
     for (int slot = 0; slot < numSlots; ++slot)
     {
-        const auto index = (size_t) slot;
+        const auto index = (size_t)slot;
         const auto& range = parameters.slotParameters[index]->getNormalisableRange();
         const bool lockThisSlot = pitchLocked && slot == shimmerPitchSlot;
 
@@ -137,37 +141,58 @@ void TalvenoriscoAudioProcessor::computeEffectiveValues() noexcept
 }
 
 //==============================================================================
-double TalvenoriscoAudioProcessor::getTailLengthSeconds() const { return tailLengthSeconds; }
-bool TalvenoriscoAudioProcessor::acceptsMidi() const { return false; }
-bool TalvenoriscoAudioProcessor::producesMidi() const { return false; }
-bool TalvenoriscoAudioProcessor::isMidiEffect() const { return false; }
+double TalvenoriscoAudioProcessor::getTailLengthSeconds() const
+{
+    return tailLengthSeconds;
+}
+bool TalvenoriscoAudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+bool TalvenoriscoAudioProcessor::producesMidi() const
+{
+    return false;
+}
+bool TalvenoriscoAudioProcessor::isMidiEffect() const
+{
+    return false;
+}
 
 juce::AudioProcessorEditor* TalvenoriscoAudioProcessor::createEditor()
 {
     return new TalvenoriscoAudioProcessorEditor (*this);
 }
 
-bool TalvenoriscoAudioProcessor::hasEditor() const { return true; }
+bool TalvenoriscoAudioProcessor::hasEditor() const
+{
+    return true;
+}
 
 //==============================================================================
-int TalvenoriscoAudioProcessor::getNumPrograms() { return numFactoryPresets; }
-int TalvenoriscoAudioProcessor::getCurrentProgram() { return currentProgram; }
+int TalvenoriscoAudioProcessor::getNumPrograms()
+{
+    return numFactoryPresets;
+}
+int TalvenoriscoAudioProcessor::getCurrentProgram()
+{
+    return currentProgram;
+}
 
 void TalvenoriscoAudioProcessor::setCurrentProgram (int index)
 {
-    if (! juce::isPositiveAndBelow (index, numFactoryPresets))
+    if (!juce::isPositiveAndBelow (index, numFactoryPresets))
         return;
 
     currentProgram = index;
-    applyFactoryPreset (factoryPresets[(size_t) index], apvts);
+    applyFactoryPreset (factoryPresets[(size_t)index], apvts);
 }
 
 const juce::String TalvenoriscoAudioProcessor::getProgramName (int index)
 {
-    if (! juce::isPositiveAndBelow (index, numFactoryPresets))
+    if (!juce::isPositiveAndBelow (index, numFactoryPresets))
         return {};
 
-    return factoryPresets[(size_t) index].name;
+    return factoryPresets[(size_t)index].name;
 }
 
 void TalvenoriscoAudioProcessor::changeProgramName (int, const juce::String&) {}
@@ -195,4 +220,7 @@ bool TalvenoriscoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layo
 }
 
 //==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new TalvenoriscoAudioProcessor(); }
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TalvenoriscoAudioProcessor();
+}

@@ -7,6 +7,16 @@
 
 #include "Attenurandomizer.h"
 #include "ParameterIds.h"
+#include "engine/AllpassDiffuser.h"
+#include "engine/DampingFilter.h"
+#include "engine/EngineTables.h"
+#include "engine/FdnDelayLine.h"
+#include "engine/LoopSaturator.h"
+#include "engine/PreDelayLine.h"
+#include "engine/ReverseEngine.h"
+#include "engine/ShimmerHead.h"
+#include "engine/SineLfo.h"
+#include "engine/TapeTransport.h"
 
 /** The plugin: 28 parameters, eight factory programs, the reverb engine and
     the twelve randomizers that move its controls.
@@ -56,9 +66,9 @@ public:
 private:
     struct ParameterRefs
     {
-        std::array<std::atomic<float>*, numSlots> slotValues {};
-        std::array<std::atomic<float>*, numSlots> amountValues {};
-        std::array<const juce::RangedAudioParameter*, numSlots> slotParameters {};
+        std::array<std::atomic<float>*, numSlots> slotValues{};
+        std::array<std::atomic<float>*, numSlots> amountValues{};
+        std::array<const juce::RangedAudioParameter*, numSlots> slotParameters{};
         std::atomic<float>* outGain = nullptr;
         std::atomic<float>* freeze = nullptr;
         std::atomic<float>* reverse = nullptr;
@@ -84,14 +94,39 @@ private:
 
     // The engine's conductor (src/engine/EngineConductor.cpp).
     void prepareEngine (double sampleRate, int numChannels);
-    void runEngine (juce::AudioBuffer<float>& buffer, int numChannelsToProcess, const BlockSettings& settings) noexcept;
+    void runEngine (juce::AudioBuffer<float>& buffer, int numChannelsToProcess,
+                    const BlockSettings& settings) noexcept;
 
     ParameterRefs parameters;
     int currentProgram = 0;
-    SlotValues effectiveValues {};
+    SlotValues effectiveValues{};
 
     //==============================================================================
     // Engine state
+    // The engine's per-block and per-sample helpers (src/engine/EngineConductor.cpp).
+    struct TankInputs;
+    void applyBlockSettings (const BlockSettings& settings) noexcept;
+    float processTank (int channel, float diffusedInput, const TankInputs& in) noexcept;
+    void advanceEngine() noexcept;
+
+    // SIZE, MOD, MIX and DECAY glide per sample with one 25 ms one-pole.
+    float smoothedSize = 1.0f;
+    float smoothedModDepth = 2.0f;
+    float smoothedMix = 0.5f;
+    float smoothedDecay = 0.5f;
+    float paramSmoothingCoeff = 1.0f;
+    float lastWet[2]{};
+
+    PreDelayLine preDelay;
+    std::array<FdnDelayLine, EngineTables::numLines> fdnLines;
+    std::array<SineLfo, EngineTables::numLines> lineLfos;
+    std::array<DampingFilter, EngineTables::numLines> dampers;
+    std::array<AllpassDiffuser, EngineTables::numInputDiffusers> inputDiffusers;
+    std::array<AllpassDiffuser, EngineTables::numLines> loopDiffusers;
+    std::array<ShimmerHead, EngineTables::numLines> shimmerHeads;
+    LoopSaturator saturator;
+    TapeTransport tape;
+    ReverseEngine reverser;
 
     //==============================================================================
     AttenurandomizerBank randomizerBank;

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,10 +28,11 @@ inline float getPlain (TalvenoriscoAudioProcessor& processor, const std::string&
 }
 
 /** Seeded white noise in [-amplitude, amplitude). */
-inline juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples, uint32_t seed, float amplitude = 0.5f)
+inline juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples, uint32_t seed,
+                                           float amplitude = 0.5f)
 {
     juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    juce::Random random ((juce::int64) seed);
+    juce::Random random ((juce::int64)seed);
 
     for (int c = 0; c < numChannels; ++c)
         for (int i = 0; i < numSamples; ++i)
@@ -78,7 +81,8 @@ struct RenderFixture
         for (int start = 0; start < output.getNumSamples(); start += blockSize)
         {
             const int length = std::min (blockSize, output.getNumSamples() - start);
-            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, length);
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start,
+                                            length);
             processor.processBlock (block, midi);
         }
 
@@ -94,7 +98,7 @@ inline bool allFinite (const juce::AudioBuffer<float>& buffer)
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (c, i)))
+            if (!std::isfinite (buffer.getSample (c, i)))
                 return false;
 
     return true;
@@ -106,7 +110,8 @@ inline bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBu
         return false;
 
     for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c),
+                         sizeof (float) * (size_t)a.getNumSamples()) != 0)
             return false;
 
     return true;

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "helpers/ProcessorFixture.h"
+#include "processor/FactoryPresets.h"
+
+using testing_helpers::getPlain;
+
+namespace
+{
+float snapped (TalvenoriscoAudioProcessor& processor, const char* id, float value)
+{
+    return processor.apvts.getParameter (id)->getNormalisableRange().snapToLegalValue (value);
+}
+
+void expectPresetApplied (TalvenoriscoAudioProcessor& processor, const FactoryPreset& preset)
+{
+    for (size_t slot = 0; slot < (size_t)numSlots; ++slot)
+    {
+        EXPECT_FLOAT_EQ (getPlain (processor, slotParamIds[slot]),
+                         snapped (processor, slotParamIds[slot], preset.values[slot]))
+            << slotParamIds[slot];
+        EXPECT_FLOAT_EQ (getPlain (processor, slotAmountIds[slot]),
+                         snapped (processor, slotAmountIds[slot], preset.amounts[slot]))
+            << slotAmountIds[slot];
+    }
+
+    EXPECT_EQ (getPlain (processor, "SHIMMER_PITCH_LOCK"), preset.pitchLock ? 1.0f : 0.0f);
+    EXPECT_EQ (getPlain (processor, "REVERSE"), preset.reverse ? 1.0f : 0.0f);
+    EXPECT_EQ (getPlain (processor, "FREEZE"), preset.freeze ? 1.0f : 0.0f);
+    EXPECT_FLOAT_EQ (getPlain (processor, "OUTGAIN"), preset.outputGainDb);
+}
+} // namespace
+
+class FactoryPresetsTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (FactoryPresetsTest, SetsAll28ParametersAfterAnyOtherPreset)
+{
+    const int program = GetParam();
+    const auto& preset = factoryPresets[(size_t)program];
+
+    for (int previous = 0; previous < numFactoryPresets; ++previous)
+    {
+        TalvenoriscoAudioProcessor processor;
+        processor.setCurrentProgram (previous);
+        processor.setCurrentProgram (program);
+        EXPECT_EQ (processor.getCurrentProgram(), program);
+        EXPECT_EQ (processor.getProgramName (program), preset.name);
+        expectPresetApplied (processor, preset);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (AllPrograms, FactoryPresetsTest, ::testing::Range (0, numFactoryPresets));
+
+TEST (FactoryPresets, NamesAndSwitches)
+{
+    const char* names[] = {"01. Init Default",      "02. Lush Lexicon Hall",      "03. Angelic Cathedral",
+                           "04. Sub-Abyss Drone",   "05. Scorched Tape Meltdown", "06. Korvel Bimodal Chaos",
+                           "07. Ghost In The Void", "08. Infinite Suspension"};
+
+    for (int i = 0; i < numFactoryPresets; ++i)
+        EXPECT_STREQ (factoryPresets[(size_t)i].name, names[i]);
+
+    TalvenoriscoAudioProcessor processor;
+    processor.setCurrentProgram (7);
+    EXPECT_EQ (getPlain (processor, "FREEZE"), 1.0f);
+    EXPECT_EQ (getPlain (processor, "SHIMMER_PITCH_LOCK"), 1.0f);
+    EXPECT_EQ (getPlain (processor, "REVERSE"), 0.0f);
+    processor.setCurrentProgram (6);
+    EXPECT_EQ (getPlain (processor, "REVERSE"), 1.0f);
+
+    for (const auto& preset : factoryPresets)
+        EXPECT_EQ (preset.amounts[(size_t)mixSlot], 0.0f) << preset.name;
+}
+
+TEST (FactoryPresets, OutOfRangeProgramsChangeNothing)
+{
+    TalvenoriscoAudioProcessor processor;
+    processor.setCurrentProgram (4);
+
+    for (int index : {8, -1, 100})
+    {
+        processor.setCurrentProgram (index);
+        EXPECT_EQ (processor.getCurrentProgram(), 4);
+        expectPresetApplied (processor, factoryPresets[4]);
+    }
+}
+
+TEST (FactoryPresets, NotifiesTheHostOfEveryParameterInOrder)
+{
+    struct Recorder : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+        {
+            indices.push_back (index);
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::vector<int> indices;
+    } recorder;
+
+    TalvenoriscoAudioProcessor processor;
+    processor.addListener (&recorder);
+    processor.setCurrentProgram (5);
+    processor.removeListener (&recorder);
+
+    // Slot parameters, pitch lock, reverse, freeze, output gain, then the amounts (host indices).
+    const std::vector<int> expected{8,  0,  2,  9,  4,  1,  10, 11, 3,  12, 5,  6,  7,  15,
+                                    13, 14, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27};
+    EXPECT_EQ (recorder.indices, expected);
+}

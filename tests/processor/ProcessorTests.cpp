@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "helpers/ProcessorFixture.h"
+
+TEST (Processor, AnswersTheHost)
+{
+    TalvenoriscoAudioProcessor processor;
+
+    EXPECT_EQ (processor.getName(), "Talvenorisco");
+    EXPECT_EQ (processor.getTailLengthSeconds(), 30.0);
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+
+    ASSERT_EQ (processor.getBusCount (true), 1);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
+}
+
+TEST (Processor, ProgramsAreTheEightFactoryPresets)
+{
+    TalvenoriscoAudioProcessor processor;
+
+    EXPECT_EQ (processor.getNumPrograms(), 8);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "01. Init Default");
+    EXPECT_EQ (processor.getProgramName (5), "06. Korvel Bimodal Chaos");
+    EXPECT_EQ (processor.getProgramName (7), "08. Infinite Suspension");
+    EXPECT_TRUE (processor.getProgramName (8).isEmpty());
+    EXPECT_TRUE (processor.getProgramName (-1).isEmpty());
+
+    processor.changeProgramName (0, "Renamed");
+    EXPECT_EQ (processor.getProgramName (0), "01. Init Default");
+}
+
+TEST (Processor, AcceptsOnlyMatchingMonoOrStereoLayouts)
+{
+    TalvenoriscoAudioProcessor processor;
+    using Set = juce::AudioChannelSet;
+
+    struct Case
+    {
+        Set in, out;
+        bool supported;
+    };
+
+    const Case cases[] = {
+        {Set::stereo(), Set::stereo(), true},
+        {Set::mono(), Set::mono(), true},
+        {Set::mono(), Set::stereo(), false},
+        {Set::stereo(), Set::mono(), false},
+        {Set::create5point1(), Set::create5point1(), false},
+        {Set::disabled(), Set::stereo(), false},
+        {Set::disabled(), Set::disabled(), false},
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.supported)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
