@@ -1,11 +1,291 @@
+// The reverb engine's conductor: what the processor prepares, what it hands
+// the stages once per block, and the order in which the stages run for every
+// sample and channel.
+
 #include "processor/TalvenoriscoAudioProcessor.h"
 
-// Placeholder conductor: the audio passes through unchanged while the
-// randomizer bank keeps its per-sample cadence.
-void TalvenoriscoAudioProcessor::prepareEngine (double, int) {}
-
-void TalvenoriscoAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, int, const BlockSettings&) noexcept
+namespace
 {
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+constexpr int numLines = EngineTables::numLines;
+
+/** Per-block values the sample loop reads. */
+struct BlockTargets
+{
+    float size, modDepthMs, mix, decay, shimmerMix;
+    float inputCoefficient;
+};
+
+/** Sylvester-ordered Walsh-Hadamard mix as a three-stage butterfly, scaled to keep the energy. */
+void hadamardMix (const float* in, float* out) noexcept
+{
+    for (int i = 0; i < numLines; ++i)
+        out[i] = in[i];
+
+    for (int half = 1; half < numLines; half *= 2)
+    {
+        for (int start = 0; start < numLines; start += 2 * half)
+        {
+            for (int i = start; i < start + half; ++i)
+            {
+                const float a = out[i];
+                const float b = out[i + half];
+                out[i] = a + b;
+                out[i + half] = a - b;
+            }
+        }
+    }
+
+    for (int i = 0; i < numLines; ++i)
+        out[i] *= EngineTables::invSqrt8;
+}
+
+/** The frozen loop's soft clip: unity up to 0.9, then bending towards 0.995. */
+float softClipFrozen (float x) noexcept
+{
+    const float magnitude = std::abs (x);
+
+    if (magnitude <= 0.9f)
+        return x;
+
+    const float q = magnitude - 0.9f;
+    const float clipped = 0.9f + 0.095f * q / (q + 0.095f);
+    return x >= 0.0f ? clipped : -clipped;
+}
+
+/** A non-finite input sample must not reach any memory: it enters as silence. */
+float finiteOrSilence (float x) noexcept
+{
+    return std::isfinite (x) ? x : 0.0f;
+}
+
+int samplesForSeconds (double seconds, double sampleRate)
+{
+    return std::max (0, (int)(seconds * sampleRate));
+}
+} // namespace
+
+/** Inputs of one sample's tank step, shared by all channels. */
+struct TalvenoriscoAudioProcessor::TankInputs
+{
+    float freeze = 0.0f;
+    float loopGain = 0.0f;
+    float shimmerAmount = 0.0f;
+    float shimmerCos = 1.0f;
+    float shimmerSin = 0.0f;
+    float loopCoefficient = 0.0f;
+    float msToSamples = 0.0f;
+    float lineDelays[numLines]{};
+    float loopDiffuserDelays[numLines]{};
+};
+
+//==============================================================================
+void TalvenoriscoAudioProcessor::prepareEngine (double sampleRate, int numChannels)
+{
+    for (int i = 0; i < numLines; ++i)
+    {
+        const auto line = (size_t)i;
+        fdnLines[line].prepare (samplesForSeconds (30.0, sampleRate), numChannels);
+        lineLfos[line].prepare (sampleRate, EngineTables::lineLfoRatesHz[line]);
+        dampers[line].prepare (sampleRate, numChannels);
+        loopDiffusers[line].prepare (samplesForSeconds (0.05, sampleRate), numChannels);
+        shimmerHeads[line].prepare (sampleRate, numChannels, EngineTables::shimmerInitialPhase[line],
+                                    EngineTables::shimmerWindowMs[line], EngineTables::shimmerSeeds[line]);
+    }
+
+    for (auto& diffuser : inputDiffusers)
+        diffuser.prepare (samplesForSeconds (0.05, sampleRate), numChannels);
+
+    preDelay.prepare (sampleRate, 250.0f, numChannels);
+    saturator.prepare (sampleRate);
+    tape.prepare (sampleRate);
+    reverser.prepare (sampleRate, numChannels);
+
+    // The smoothers and glides start where the unrandomized controls are.
+    smoothedSize = plainSlotValue (sizeSlot);
+    smoothedModDepth = plainSlotValue (modSlot);
+    smoothedMix = plainSlotValue (mixSlot);
+    smoothedDecay = plainSlotValue (decaySlot);
+    paramSmoothingCoeff = 1.0f - std::exp (-1.0f / (0.025f * (float)sampleRate));
+    lastWet[0] = lastWet[1] = 0.0f;
+
+    const auto settings = readBlockSettings();
+    preDelay.setTarget (plainSlotValue (predelaySlot), true);
+    saturator.setDrive (plainSlotValue (feedbackSlot), true);
+    tape.setAmount (plainSlotValue (warpSlot), true);
+    reverser.setWindowFromSize (plainSlotValue (sizeSlot), true);
+    reverser.setActive (settings.reverse, true);
+
+    outputGain.reset (sampleRate, 0.02);
+    outputGain.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (settings.outGainDb));
+    freezeGain.reset (sampleRate, 0.04);
+    freezeGain.setCurrentAndTargetValue (settings.freeze ? 1.0f : 0.0f);
+}
+
+void TalvenoriscoAudioProcessor::applyBlockSettings (const BlockSettings& settings) noexcept
+{
+    preDelay.setTarget (effectiveValues[predelaySlot], false);
+    saturator.setDrive (effectiveValues[feedbackSlot], false);
+    tape.setAmount (effectiveValues[warpSlot], false);
+    reverser.setActive (settings.reverse, false);
+    reverser.setWindowFromSize (effectiveValues[sizeSlot], false);
+    outputGain.setTargetValue (juce::Decibels::decibelsToGain (settings.outGainDb));
+    freezeGain.setTargetValue (settings.freeze ? 1.0f : 0.0f);
+
+    for (int i = 0; i < numLines; ++i)
+    {
+        const auto line = (size_t)i;
+        const float spread = EngineTables::dampingSpread[line];
+        dampers[line].setCutoffs (effectiveValues[lowCutSlot] * spread,
+                                  effectiveValues[highCutSlot] * spread);
+        shimmerHeads[line].setSemitones (effectiveValues[shimmerPitchSlot] +
+                                         EngineTables::shimmerDetuneSemitones[line]);
+    }
+}
+
+//==============================================================================
+void TalvenoriscoAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, int numChannelsToProcess,
+                                            const BlockSettings& settings) noexcept
+{
+    applyBlockSettings (settings);
+
+    const auto fsb = (float)getSampleRate();
+    const auto diffusion = diffusionCoefficients (effectiveValues[diffusionSlot]);
+    const BlockTargets targets{effectiveValues[sizeSlot],       effectiveValues[modSlot],
+                               effectiveValues[mixSlot],        effectiveValues[decaySlot],
+                               effectiveValues[shimmerMixSlot], diffusion.input};
+
+    float inputDiffuserDelays[2][EngineTables::numInputDiffusers];
+
+    for (size_t row = 0; row < 2; ++row)
+        for (size_t j = 0; j < (size_t)EngineTables::numInputDiffusers; ++j)
+            inputDiffuserDelays[row][j] = EngineTables::inputDiffuserDelayMs[row][j] / 1000.0f * fsb;
+
+    TankInputs tank;
+    tank.loopCoefficient = diffusion.loop;
+    tank.msToSamples = fsb / 1000.0f;
+
+    for (size_t i = 0; i < (size_t)numLines; ++i)
+        tank.loopDiffuserDelays[i] = tank.msToSamples * EngineTables::loopDiffuserDelayMs[i];
+
+    const int numInputs = getTotalNumInputChannels();
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    for (int n = 0; n < buffer.getNumSamples(); ++n)
+    {
+        // One four-lane smoother for the controls that glide per sample.
+        smoothedSize += (targets.size - smoothedSize) * paramSmoothingCoeff;
+        smoothedModDepth += (targets.modDepthMs - smoothedModDepth) * paramSmoothingCoeff;
+        smoothedMix += (targets.mix - smoothedMix) * paramSmoothingCoeff;
+        smoothedDecay += (targets.decay - smoothedDecay) * paramSmoothingCoeff;
+
+        const float excursion = smoothedModDepth / 1000.0f * fsb;
+
+        saturator.tick();
         randomizerBank.tick();
+
+        const float f = freezeGain.getNextValue();
+        tank.freeze = f;
+        tank.loopGain = std::min (smoothedDecay * (f + (1.0f - f) * saturator.getLoopGainFactor()), 1.35f);
+
+        const float outGain = outputGain.getNextValue();
+
+        tank.shimmerAmount = (1.0f - f) * targets.shimmerMix;
+        const float shimmerAngle = 1.12f * tank.shimmerAmount;
+        tank.shimmerCos = std::cos (shimmerAngle);
+        tank.shimmerSin = std::sin (shimmerAngle);
+
+        for (size_t i = 0; i < (size_t)numLines; ++i)
+            tank.lineDelays[i] = lineLfos[i].next() * excursion +
+                                 tank.msToSamples * (smoothedSize * EngineTables::lineMsPerSize[i] +
+                                                     EngineTables::lineOffsetMs[i]);
+
+        const float firstInput = numChannelsToProcess > 0 ? channels[0][n] : 0.0f;
+
+        for (int k = 0; k < numChannelsToProcess; ++k)
+        {
+            // The dry tap is the input itself, before the pre-delay.
+            const float x = finiteOrSilence (k < numInputs ? channels[k][n] : firstInput);
+            const float delayed = preDelay.process (k, x);
+
+            // Freeze: the last wet sample replaces the input.
+            const float locked = f * lastWet[k & 1] + (1.0f - f) * delayed;
+            const float reversed = reverser.process (k, locked);
+
+            float diffused = reversed;
+
+            for (size_t j = 0; j < (size_t)EngineTables::numInputDiffusers; ++j)
+                diffused = inputDiffusers[j].process (k, diffused, inputDiffuserDelays[k == 0 ? 0 : 1][j],
+                                                      targets.inputCoefficient);
+
+            const float wet = processTank (k, diffused, tank);
+            lastWet[k & 1] = wet;
+
+            const float m = smoothedMix;
+            const float dryGain = (1.0f - m) * (1.0f + 0.35f * m);
+            const float wetGain = m * (1.0f + 0.35f * (1.0f - m));
+            channels[k][n] = outGain * (dryGain * x + wetGain * ((1.0f - f) * wet + f * reversed));
+        }
+
+        advanceEngine();
+    }
+}
+
+float TalvenoriscoAudioProcessor::processTank (int channel, float diffusedInput,
+                                               const TankInputs& in) noexcept
+{
+    const float* lineOffsetsMs = tape.getLineOffsetsMs (channel);
+    const float* diffuserOffsetsMs = tape.getDiffuserOffsetsMs (channel);
+    float lineOut[numLines], diffused[numLines], mixed[numLines], damped[numLines], driven[numLines];
+
+    for (size_t i = 0; i < (size_t)numLines; ++i)
+        lineOut[i] = fdnLines[i].readCubic (channel, in.lineDelays[i] + in.msToSamples * lineOffsetsMs[i]);
+
+    if (in.shimmerAmount > 1.0e-4f)
+        for (size_t i = 0; i < (size_t)numLines; ++i)
+            lineOut[i] =
+                in.shimmerCos * lineOut[i] + in.shimmerSin * shimmerHeads[i].process (channel, lineOut[i]);
+
+    for (size_t i = 0; i < (size_t)numLines; ++i)
+        diffused[i] = loopDiffusers[i].process (
+            channel, lineOut[i], in.loopDiffuserDelays[i] + in.msToSamples * diffuserOffsetsMs[i],
+            in.loopCoefficient);
+
+    hadamardMix (diffused, mixed);
+
+    for (size_t i = 0; i < (size_t)numLines; ++i)
+        damped[i] = dampers[i].process (channel, mixed[i]);
+
+    saturator.processLines (channel, damped, driven);
+
+    // Unfrozen: damped, driven and scaled by the loop gain, plus the input.
+    // Frozen: the undamped mix, soft-clipped, and no input.
+    const float f = in.freeze;
+    const float drivenGain = (1.0f - f) * in.loopGain;
+    const float injection = (1.0f - f) * diffusedInput * EngineTables::invSqrt8;
+
+    for (size_t i = 0; i < (size_t)numLines; ++i)
+        fdnLines[i].write (channel, drivenGain * driven[i] + f * softClipFrozen (mixed[i]) + injection);
+
+    // The wet taps take disjoint halves of the diffuser outputs with different signs.
+    if (channel == 0)
+        return (diffused[0] + diffused[2] - diffused[4] - diffused[6]) * 0.5f;
+
+    return (diffused[1] - diffused[3] + diffused[5] - diffused[7]) * 0.5f;
+}
+
+void TalvenoriscoAudioProcessor::advanceEngine() noexcept
+{
+    preDelay.advance();
+    reverser.advance();
+    tape.tick();
+
+    for (size_t i = 0; i < (size_t)numLines; ++i)
+    {
+        fdnLines[i].advance();
+        loopDiffusers[i].advance();
+        shimmerHeads[i].advance();
+    }
+
+    for (auto& diffuser : inputDiffusers)
+        diffuser.advance();
 }

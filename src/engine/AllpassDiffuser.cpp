@@ -1,0 +1,18 @@
+#include "AllpassDiffuser.h"
+
+void AllpassDiffuser::prepare (int newLength, int numChannels)
+{
+    length = std::max (0, newLength);
+    writePos = 0;
+    buffer.setSize (numChannels, length, false, false, true);
+    buffer.clear();
+}
+
+DiffusionCoefficients diffusionCoefficients (float diffusion) noexcept
+{
+    if (diffusion <= 0.5f)
+        return {2.0f * diffusion * 0.618f, 2.0f * diffusion * 0.42f};
+
+    const float y = 2.0f * (diffusion - 0.5f);
+    return {0.618f + 0.202f * y, 0.42f + 0.198f * y};
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+/** The damping of one tank line: a one-pole high-pass (LOWCUT) followed by a
+    one-pole low-pass (HIGHCUT). Both act on every pass through the loop, so
+    their effect compounds with each recirculation.
+*/
+class DampingFilter
+{
+public:
+    /** Sizes and zeroes the per-channel states and sets 20 Hz / 14 kHz (allocates).
+        A rate of 1000 Hz or below falls back to 44100 Hz.
+    */
+    void prepare (double newSampleRate, int numChannels);
+
+    /** Sets the corners in Hz, clamped to 10..1200 and 200..0.49 fs. Moves
+        smaller than 0.01 Hz (low) and 0.1 Hz (high) are ignored. Audio thread,
+        once per block, no allocation.
+    */
+    void setCutoffs (float lowHz, float highHz) noexcept;
+
+    /** One sample of one channel: high-pass, then low-pass. */
+    float process (int channel, float x) noexcept
+    {
+        const auto c = (std::size_t)channel;
+
+        if (c >= lpState.size())
+            return x;
+
+        const float hp = hpGain * (x - hpLastInput[c]) + hpPole * hpState[c];
+        hpLastInput[c] = x;
+        hpState[c] = flushTiny (hp);
+
+        const float lp = lpState[c] + (hpState[c] - lpState[c]) * lpCoeff;
+        lpState[c] = flushTiny (lp);
+        return lpState[c];
+    }
+
+private:
+    static float flushTiny (float x) noexcept { return std::abs (x) < 1.0e-25f ? 0.0f : x; }
+
+    double sampleRate = 44100.0;
+    float lowCutHz = -1.0f;
+    float highCutHz = -1.0f;
+    float hpPole = 0.0f;
+    float hpGain = 0.5f;
+    float lpCoeff = 1.0f;
+    std::vector<float> hpLastInput, hpState, lpState;
+};

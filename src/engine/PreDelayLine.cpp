@@ -1,0 +1,25 @@
+#include "PreDelayLine.h"
+
+void PreDelayLine::prepare (double newSampleRate, float maximumDelayMs, int numChannels)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    maxDelayMs = maximumDelayMs;
+    length = std::max (64, (int)std::ceil ((maximumDelayMs + 5.0) / 1000.0 * sampleRate) + 16);
+    writePos = 0;
+
+    buffer.setSize (std::max (2, numChannels), length, false, false, true);
+    buffer.clear();
+
+    currentDelay = targetDelay;
+
+    const float glideSamples = 0.025f * (float)sampleRate;
+    glideCoeff = glideSamples > 1.0f ? 1.0f / glideSamples : 1.0f;
+}
+
+void PreDelayLine::setTarget (float delayMs, bool immediately) noexcept
+{
+    targetDelay = juce::jlimit (0.0f, maxDelayMs, delayMs) / 1000.0f * (float)sampleRate;
+
+    if (immediately)
+        currentDelay = targetDelay;
+}

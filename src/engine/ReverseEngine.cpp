@@ -1,0 +1,48 @@
+#include "ReverseEngine.h"
+
+void ReverseEngine::prepare (double newSampleRate, int numChannels)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    length = std::max (256, (int)std::ceil (4.2 * sampleRate) + 64);
+    buffer.setSize (std::max (2, numChannels), length, false, false, true);
+    buffer.clear();
+    writePos = 0;
+    phase = 0.0f;
+
+    mixRamp.reset (sampleRate, 0.04);
+    mixRamp.setCurrentAndTargetValue (0.0f);
+    mix = 0.0f;
+
+    windowCoeff = 1.0f - std::exp (-1.0f / (0.04f * (float)sampleRate));
+    setWindowFromSize (1.0f, true);
+}
+
+float ReverseEngine::windowMsForSize (float size) noexcept
+{
+    const float s = juce::jlimit (0.1f, 20.0f, size);
+    const float octaves = std::log (s) / 0.6931472f;
+    return 160.0f + 1840.0f / (1.0f + std::exp (-1.8f * (octaves - 0.25f)));
+}
+
+void ReverseEngine::setWindowFromSize (float size, bool immediately) noexcept
+{
+    windowTarget = windowMsForSize (size) / 1000.0f * (float)sampleRate;
+
+    if (immediately)
+        window = windowTarget;
+}
+
+void ReverseEngine::setActive (bool shouldBeActive, bool immediately) noexcept
+{
+    const float target = shouldBeActive ? 1.0f : 0.0f;
+
+    if (immediately)
+    {
+        mixRamp.setCurrentAndTargetValue (target);
+        mix = target;
+    }
+    else
+    {
+        mixRamp.setTargetValue (target);
+    }
+}
