@@ -9,3 +9,12 @@ target_sources (Talvenorisco PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/LoopSaturator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TapeTransport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShimmerHead.cpp)
+
+# The saturator cells, tape voices and shimmer heads run as loops over arrays
+# of eight. Without errno from sqrt and with non-trapping float operations the
+# compiler may turn their selects into vector code; results are unchanged.
+set_source_files_properties (
+    ${CMAKE_CURRENT_LIST_DIR}/LoopSaturator.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TapeTransport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShimmerHead.cpp
+    PROPERTIES COMPILE_OPTIONS "-fno-math-errno;-fno-trapping-math")
