@@ -1,0 +1,626 @@
+#include <gtest/gtest.h>
+
+#include "editor/TalvenoriscoAudioProcessorEditor.h"
+#include "helpers/ProcessorFixture.h"
+#include "style/OrvynKnob.h"
+
+namespace
+{
+using testing_helpers::getPlain;
+using testing_helpers::setPlain;
+
+// Child order is the z-order: knobs 0..5, faders 0..5, knobs 6..11, faders 6..11,
+// output gain, REVERSE, FREEZE.
+constexpr int outGainChild = 24;
+constexpr int reverseChild = 25;
+constexpr int freezeChild = 26;
+
+int knobChild (int slot)
+{
+    return slot < 6 ? slot : slot + 6;
+}
+int faderChild (int slot)
+{
+    return slot < 6 ? slot + 6 : slot + 12;
+}
+
+struct EditorTest : ::testing::Test
+{
+    EditorTest()
+        : editor (dynamic_cast<TalvenoriscoAudioProcessorEditor*> (processor.createEditor()))
+    {
+    }
+
+    juce::Component& child (int index) { return *editor->getChildComponent (index); }
+    juce::Slider& slider (int index) { return dynamic_cast<juce::Slider&> (child (index)); }
+    OrvynKnob& knob (int slot) { return dynamic_cast<OrvynKnob&> (child (knobChild (slot))); }
+    juce::Slider& fader (int slot) { return slider (faderChild (slot)); }
+    juce::Button& button (int index) { return dynamic_cast<juce::Button&> (child (index)); }
+
+    static juce::String boxText (juce::Slider& knob)
+    {
+        for (auto* c : knob.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (c))
+                return label->getText();
+
+        return "<no value box>";
+    }
+
+    /** Types into a knob's value box as a user would, then returns the box's text. */
+    static juce::String type (juce::Slider& knob, const juce::String& text)
+    {
+        for (auto* c : knob.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (c))
+                label->setText (text, juce::sendNotificationSync);
+
+        return boxText (knob);
+    }
+
+    /** A mouse event as the framework hands it to the editor's listener: on a
+        component (the editor or a child), at an editor position.
+    */
+    juce::MouseEvent eventAt (juce::Point<int> editorPoint, juce::Component* component = nullptr,
+                              juce::ModifierKeys mods = {}, int clicks = 1)
+    {
+        auto& target = component != nullptr ? *component : *editor;
+        const auto position = target.getLocalPoint (editor.get(), editorPoint).toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        return {juce::Desktop::getInstance().getMainMouseSource(),
+                position,
+                mods,
+                juce::MouseInputSource::defaultPressure,
+                0.0f,
+                0.0f,
+                0.0f,
+                0.0f,
+                &target,
+                &target,
+                now,
+                position,
+                now,
+                clicks,
+                false};
+    }
+
+    void moveTo (juce::Point<int> p, juce::Component* component = nullptr)
+    {
+        editor->mouseMove (eventAt (p, component));
+    }
+    void enter (juce::Component& component)
+    {
+        editor->mouseEnter (eventAt (component.getBounds().getCentre(), &component));
+    }
+    void click (juce::Point<int> p) { editor->mouseDown (eventAt (p)); }
+    void rightClick (juce::Point<int> p, juce::Component* component = nullptr)
+    {
+        editor->mouseDown (
+            eventAt (p, component, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
+    }
+
+    void wheel (juce::Point<int> p, float deltaY, juce::Component* component = nullptr)
+    {
+        juce::MouseWheelDetails details{};
+        details.deltaY = deltaY;
+        editor->mouseWheelMove (eventAt (p, component), details);
+    }
+
+    int hover() const { return editor->getPaintState().hoverTarget; }
+    int hoveredSlot() const { return editor->getPaintState().hoveredRandomizer; }
+
+    TalvenoriscoAudioProcessor processor;
+    std::unique_ptr<TalvenoriscoAudioProcessorEditor> editor;
+};
+
+// Editor points inside the painted areas.
+const juce::Point<int> previousArrow{470, 30};
+const juce::Point<int> nextArrow{675, 30};
+const juce::Point<int> presetPill{560, 30};
+const juce::Point<int> padlock{700, 310};
+const juce::Point<int> zeroAllPill{850, 30};
+const juce::Point<int> emptySurface{300, 160};
+
+juce::Point<int> badgeOf (int slot)
+{
+    return {40 + 118 * (slot % 6), slot < 6 ? 250 : 460};
+}
+
+//==============================================================================
+TEST_F (EditorTest, HasFixedSizeAndChildrenAtTheirPlaces)
+{
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 940, 490));
+    ASSERT_EQ (editor->getNumChildComponents(), 27);
+
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        const int x = 35 + 118 * (slot % 6);
+        EXPECT_EQ (knob (slot).getBounds(), juce::Rectangle<int> (x, slot < 6 ? 104 : 314, 88, 114)) << slot;
+        EXPECT_EQ (fader (slot).getBounds(), juce::Rectangle<int> (x, slot < 6 ? 220 : 430, 88, 16)) << slot;
+        EXPECT_EQ (knob (slot).getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+        EXPECT_EQ (fader (slot).getSliderStyle(), juce::Slider::LinearHorizontal);
+        EXPECT_EQ (knob (slot).getTextBoxWidth(), 80);
+        EXPECT_EQ (knob (slot).getTextBoxHeight(), 18);
+        EXPECT_TRUE (knob (slot).isTextBoxEditable());
+        EXPECT_EQ (fader (slot).getTextBoxPosition(), juce::Slider::NoTextBox);
+    }
+
+    EXPECT_EQ (child (outGainChild).getBounds(), juce::Rectangle<int> (785, 314, 88, 96));
+    EXPECT_EQ (child (reverseChild).getBounds(), juce::Rectangle<int> (749, 414, 76, 50));
+    EXPECT_EQ (child (freezeChild).getBounds(), juce::Rectangle<int> (833, 414, 76, 50));
+    EXPECT_EQ (button (reverseChild).getButtonText(), "REVERSE");
+    EXPECT_EQ (button (freezeChild).getButtonText(), "FREEZE");
+
+    // The size is fixed whatever the window asks.
+    EXPECT_FALSE (editor->isResizable());
+}
+
+TEST_F (EditorTest, EveryControlFollowsAndWritesItsParameter)
+{
+    const std::array<float, numSlots> values{120.0f, 7.5f,    0.33f, 1.1f, 0.7f, 0.2f,
+                                             150.0f, 3000.0f, 4.5f,  0.6f, 0.4f, -5.0f};
+
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        setPlain (processor, slotParamIds[(size_t)slot], values[(size_t)slot]);
+        EXPECT_NEAR (knob (slot).getValue(), values[(size_t)slot], 1.0e-3) << slotParamIds[(size_t)slot];
+
+        setPlain (processor, slotAmountIds[(size_t)slot], -0.25f);
+        EXPECT_NEAR (fader (slot).getValue(), -0.25, 1.0e-6) << slotAmountIds[(size_t)slot];
+
+        fader (slot).setValue (0.5, juce::sendNotificationSync);
+        EXPECT_NEAR (getPlain (processor, slotAmountIds[(size_t)slot]), 0.5f, 1.0e-6f);
+    }
+
+    setPlain (processor, ParamIds::outGain, -6.0f);
+    EXPECT_NEAR (slider (outGainChild).getValue(), -6.0, 1.0e-6);
+    slider (outGainChild).setValue (4.0, juce::sendNotificationSync);
+    EXPECT_NEAR (getPlain (processor, ParamIds::outGain), 4.0f, 1.0e-6f);
+
+    for (auto [index, id] : {std::pair<int, const char*>{reverseChild, ParamIds::reverse},
+                             std::pair<int, const char*>{freezeChild, ParamIds::freeze}})
+    {
+        setPlain (processor, id, 1.0f);
+        EXPECT_TRUE (button (index).getToggleState()) << id;
+        button (index).setToggleState (false, juce::sendNotificationSync);
+        EXPECT_EQ (getPlain (processor, id), 0.0f) << id;
+    }
+}
+
+TEST_F (EditorTest, DoubleClickReturnsKnobsToTheirDefaultsAndFadersToZero)
+{
+    const std::array<double, numSlots> expected{0.0,  1.0,     0.5, 0.8, 0.5, 0.5,
+                                                20.0, 14000.0, 2.0, 0.0, 0.0, 12.0};
+
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        EXPECT_TRUE (knob (slot).isDoubleClickReturnEnabled()) << slot;
+        EXPECT_EQ (knob (slot).getDoubleClickReturnValue(), expected[(size_t)slot]) << slot;
+        EXPECT_TRUE (fader (slot).isDoubleClickReturnEnabled()) << slot;
+        EXPECT_EQ (fader (slot).getDoubleClickReturnValue(), 0.0) << slot;
+    }
+
+    EXPECT_EQ (slider (outGainChild).getDoubleClickReturnValue(), 0.0);
+}
+} // namespace
+
+namespace
+{
+//==============================================================================
+// A knob is addressed by its slot; -1 is the output gain knob.
+struct BoxCase
+{
+    int slot;
+    const char* parameterId;
+    float plainValue;
+    const char* expectedText;
+};
+
+class EditorValueBox : public EditorTest, public ::testing::WithParamInterface<BoxCase>
+{
+protected:
+    juce::Slider& knobOf (int slot) { return slot < 0 ? slider (outGainChild) : knob (slot); }
+};
+
+TEST_P (EditorValueBox, ShowsTheParameterInTheKnobsFormat)
+{
+    const auto& c = GetParam();
+    setPlain (processor, c.parameterId, c.plainValue);
+    EXPECT_EQ (boxText (knobOf (c.slot)), juce::String (c.expectedText))
+        << c.parameterId << " = " << c.plainValue;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    AllKnobs, EditorValueBox,
+    ::testing::Values (
+        BoxCase{0, ParamIds::predelay, 12.5f, "12.5 ms"}, BoxCase{1, ParamIds::size, 9.99f, "9.99x"},
+        BoxCase{1, ParamIds::size, 10.0f, "10.0x"}, BoxCase{2, ParamIds::decay, 0.5f, "50 %"},
+        BoxCase{3, ParamIds::feedback, 1.2f, "120 %"}, BoxCase{4, ParamIds::diffusion, 0.29f, "29 %"},
+        BoxCase{5, ParamIds::mix, 0.5f, "50 %"}, BoxCase{6, ParamIds::lowCut, 20.5f, "21 Hz"},
+        BoxCase{6, ParamIds::lowCut, 21.5f, "22 Hz"}, BoxCase{7, ParamIds::highCut, 999.0f, "999 Hz"},
+        BoxCase{7, ParamIds::highCut, 14500.0f, "14.5 kHz"}, BoxCase{8, ParamIds::mod, 2.0f, "2.00 ms"},
+        BoxCase{9, ParamIds::warp, 0.25f, "25 %"}, BoxCase{10, ParamIds::shimmerMix, 0.0f, "0 %"},
+        BoxCase{11, ParamIds::shimmerPitch, -7.0f, "-7.00 st"},
+        BoxCase{-1, ParamIds::outGain, -6.0f, "-6.0 dB"}, BoxCase{-1, ParamIds::outGain, 0.1f, "+0.1 dB"}));
+
+struct TypingCase
+{
+    int slot;
+    const char* parameterId;
+    const char* typed;
+    float expectedPlain;
+    const char* expectedText;
+};
+
+class EditorTyping : public EditorTest, public ::testing::WithParamInterface<TypingCase>
+{
+};
+
+TEST_P (EditorTyping, TypedTextSetsTheParameterWithinItsRange)
+{
+    const auto& c = GetParam();
+    auto& target = c.slot < 0 ? slider (outGainChild) : static_cast<juce::Slider&> (knob (c.slot));
+
+    const auto shown = type (target, c.typed);
+
+    EXPECT_NEAR (getPlain (processor, c.parameterId), c.expectedPlain, 1.0e-4f)
+        << c.parameterId << " <- " << c.typed;
+    EXPECT_EQ (shown, juce::String (c.expectedText)) << c.parameterId << " <- " << c.typed;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    AllKnobs, EditorTyping,
+    ::testing::Values (TypingCase{0, ParamIds::predelay, "-5", 5.0f, "5.0 ms"},
+                       TypingCase{1, ParamIds::size, "no number", 0.1f, "0.10x"},
+                       TypingCase{2, ParamIds::decay, "50", 0.5f, "50 %"},
+                       TypingCase{2, ParamIds::decay, "50 %", 0.5f, "50 %"},
+                       TypingCase{2, ParamIds::decay, "0.5", 0.1f, "10 %"},
+                       TypingCase{3, ParamIds::feedback, "120%", 1.2f, "120 %"},
+                       TypingCase{6, ParamIds::lowCut, "1k", 20.0f, "20 Hz"},
+                       TypingCase{7, ParamIds::highCut, "2.5k", 2500.0f, "2.5 kHz"},
+                       TypingCase{7, ParamIds::highCut, "2.5 kHz", 2500.0f, "2.5 kHz"},
+                       TypingCase{7, ParamIds::highCut, "2.5K", 2500.0f, "2.5 kHz"},
+                       TypingCase{7, ParamIds::highCut, "900", 900.0f, "900 Hz"},
+                       TypingCase{8, ParamIds::mod, "3.25 ms", 3.25f, "3.25 ms"},
+                       TypingCase{11, ParamIds::shimmerPitch, "-12 st", -12.0f, "-12.00 st"},
+                       TypingCase{-1, ParamIds::outGain, "+3", 3.0f, "+3.0 dB"},
+                       TypingCase{-1, ParamIds::outGain, "-40 dB", -12.0f, "-12.0 dB"}));
+
+//==============================================================================
+TEST_F (EditorTest, PadlockLocksToWholeSemitonesAndUnlocksWithoutMovingThePitch)
+{
+    setPlain (processor, ParamIds::shimmerPitch, 7.4f);
+    ASSERT_FALSE (editor->isPitchLocked());
+
+    click (padlock);
+    EXPECT_TRUE (editor->isPitchLocked());
+    EXPECT_EQ (getPlain (processor, ParamIds::shimmerPitchLock), 1.0f);
+    EXPECT_EQ (getPlain (processor, ParamIds::shimmerPitch), 7.0f);
+    EXPECT_EQ (boxText (knob (shimmerPitchSlot)), "+7 st");
+
+    click (padlock);
+    EXPECT_FALSE (editor->isPitchLocked());
+    EXPECT_EQ (getPlain (processor, ParamIds::shimmerPitch), 7.0f);
+    EXPECT_EQ (boxText (knob (shimmerPitchSlot)), "+7.00 st");
+}
+
+TEST_F (EditorTest, PitchBoxFollowsALockSetElsewhereAtTheNextTick)
+{
+    setPlain (processor, ParamIds::shimmerPitch, 3.4f);
+    setPlain (processor, ParamIds::shimmerPitchLock, 1.0f);
+    EXPECT_EQ (boxText (knob (shimmerPitchSlot)), "+3.40 st");
+
+    editor->timerCallback();
+    EXPECT_EQ (boxText (knob (shimmerPitchSlot)), "+3 st");
+    EXPECT_TRUE (editor->getPaintState().pitchLocked);
+
+    // Typing while locked keeps the typed value; only the box rounds it.
+    EXPECT_EQ (type (knob (shimmerPitchSlot), "2.6"), "+3 st");
+    EXPECT_NEAR (getPlain (processor, ParamIds::shimmerPitch), 2.6f, 1.0e-6f);
+}
+
+TEST_F (EditorTest, PresetArrowsAndWheelWrapAroundThePrograms)
+{
+    const int last = processor.getNumPrograms() - 1;
+    ASSERT_EQ (processor.getCurrentProgram(), 0);
+
+    click (previousArrow);
+    EXPECT_EQ (processor.getCurrentProgram(), last);
+    EXPECT_EQ (editor->getPaintState().programName, processor.getProgramName (last));
+
+    click (nextArrow);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+
+    // Notch up goes back, notch down forward, tiny deltas do nothing.
+    wheel (presetPill, 0.1f);
+    EXPECT_EQ (processor.getCurrentProgram(), last);
+    wheel (presetPill, -0.1f);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    wheel (presetPill, -0.05f);
+    wheel (previousArrow, 0.04f);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+}
+
+TEST_F (EditorTest, ZeroAllClearsEveryRandomizerAndTheKnobRingsAtTheNextTick)
+{
+    for (int slot = 0; slot < numSlots; ++slot)
+        setPlain (processor, slotAmountIds[(size_t)slot], slot % 2 == 0 ? 0.4f : -0.7f);
+
+    editor->timerCallback();
+    EXPECT_FLOAT_EQ (knob (3).rndAmount, -0.7f);
+
+    click (zeroAllPill);
+
+    editor->timerCallback();
+
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        EXPECT_EQ (getPlain (processor, slotAmountIds[(size_t)slot]), 0.0f) << slotAmountIds[(size_t)slot];
+        EXPECT_EQ (knob (slot).rndAmount, 0.0f) << slot;
+    }
+}
+
+TEST_F (EditorTest, RightClickAndDoubleClickZeroOnlyTheRandomizerUnderThePointer)
+{
+    const auto setAll = [this]
+    {
+        for (int slot = 0; slot < numSlots; ++slot)
+            fader (slot).setValue (0.5, juce::sendNotificationSync);
+    };
+    const auto zeroed = [this]
+    {
+        std::vector<int> slots;
+        for (int slot = 0; slot < numSlots; ++slot)
+            if (getPlain (processor, slotAmountIds[(size_t)slot]) == 0.0f)
+                slots.push_back (slot);
+        return slots;
+    };
+
+    setAll();
+    click (badgeOf (4)); // a left press on the badge changes nothing
+    rightClick (emptySurface);
+    EXPECT_TRUE (zeroed().empty());
+
+    rightClick (badgeOf (4));
+    EXPECT_EQ (zeroed(), std::vector<int>{4});
+
+    setAll();
+    rightClick ({40 + 118 * 2, 437}, &fader (8)); // on the lower row's third fader
+    EXPECT_EQ (zeroed(), std::vector<int>{8});
+
+    setAll();
+    editor->mouseDoubleClick (eventAt (badgeOf (11), nullptr, {}, 2));
+    EXPECT_EQ (zeroed(), std::vector<int>{11});
+
+    setAll();
+    editor->mouseDoubleClick (eventAt (emptySurface, nullptr, {}, 2));
+    EXPECT_TRUE (zeroed().empty());
+}
+
+TEST_F (EditorTest, WheelOverABadgeStepsItsAmountWithinRange)
+{
+    wheel (badgeOf (6), 0.3f);
+    EXPECT_NEAR (fader (6).getValue(), 0.01, 1.0e-6);
+    wheel (badgeOf (6), -0.001f);
+    wheel (badgeOf (6), -0.001f);
+    EXPECT_NEAR (fader (6).getValue(), -0.01, 1.0e-6);
+    wheel (badgeOf (6), 0.0f);
+    EXPECT_NEAR (fader (6).getValue(), -0.01, 1.0e-6);
+
+    // Over the fader itself the fader's own step comes first, then the editor's.
+    juce::MouseWheelDetails up{};
+    up.deltaY = 0.2f;
+    const juce::Point<int> onFader{80, 228};
+    fader (0).mouseWheelMove (eventAt (onFader, &fader (0)), up);
+    wheel (onFader, up.deltaY, &fader (0));
+    EXPECT_NEAR (fader (0).getValue(), 0.02, 1.0e-6);
+    EXPECT_NEAR (getPlain (processor, ParamIds::predelayRnd), 0.02f, 1.0e-6f);
+
+    fader (1).setValue (1.0, juce::sendNotificationSync);
+    wheel (badgeOf (1), 1.0f);
+    EXPECT_EQ (fader (1).getValue(), 1.0);
+}
+
+//==============================================================================
+TEST_F (EditorTest, EnteringAChildShowsItsInfo)
+{
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        enter (knob (slot));
+        EXPECT_EQ (hover(), slot + 1) << "knob " << slot;
+
+        enter (fader (slot));
+        EXPECT_EQ (hover(), 16) << "fader " << slot;
+        EXPECT_EQ (hoveredSlot(), slot);
+    }
+
+    enter (child (freezeChild));
+    EXPECT_EQ (hover(), 13);
+    enter (child (outGainChild));
+    EXPECT_EQ (hover(), 14);
+    enter (child (reverseChild));
+    EXPECT_EQ (hover(), 15);
+
+    // The value box counts as part of its knob.
+    auto& valueBox = *knob (2).getChildComponent (0);
+    editor->mouseEnter (eventAt (valueBox.getScreenPosition() - editor->getScreenPosition(), &valueBox));
+    EXPECT_EQ (hover(), 3);
+
+    // The surface keeps the code; leaving clears everything.
+    editor->mouseEnter (eventAt (emptySurface));
+    EXPECT_EQ (hover(), 3);
+    editor->mouseExit (eventAt (emptySurface));
+    EXPECT_EQ (hover(), 0);
+}
+
+struct HoverPath
+{
+    const char* name;
+    std::vector<juce::Point<int>> moves;
+    int expectedCode;
+    int expectedSlot;
+};
+
+class EditorHover : public EditorTest, public ::testing::WithParamInterface<HoverPath>
+{
+};
+
+TEST_P (EditorHover, PointerOverPaintedAreasSetsTheInfoCode)
+{
+    for (auto p : GetParam().moves)
+        moveTo (p);
+
+    EXPECT_EQ (hover(), GetParam().expectedCode) << GetParam().name;
+    EXPECT_EQ (hoveredSlot(), GetParam().expectedSlot) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Surface, EditorHover,
+    ::testing::Values (
+        HoverPath{"previous arrow", {previousArrow}, 20, -1}, HoverPath{"next arrow", {nextArrow}, 21, -1},
+        HoverPath{"preset pill", {presetPill}, 19, -1}, HoverPath{"padlock", {padlock}, 18, -1},
+        HoverPath{"zero all pill", {zeroAllPill}, 17, -1},
+        HoverPath{"upper left badge", {badgeOf (0)}, 16, 0},
+        HoverPath{"lower right badge", {badgeOf (11)}, 16, 11},
+        HoverPath{"badge area's last row and column", {{123 + 118 * 2, 262}}, 16, 2},
+        HoverPath{"just below a badge", {{123, 263}}, 0, -1},
+        HoverPath{"arrow then surface keeps the preset info", {previousArrow, emptySurface}, 20, -1},
+        HoverPath{"pill then surface", {presetPill, emptySurface}, 19, -1},
+        HoverPath{"padlock then surface", {padlock, emptySurface}, 0, -1},
+        HoverPath{"zero all then surface", {zeroAllPill, emptySurface}, 0, -1},
+        HoverPath{"badge then surface", {badgeOf (3), emptySurface}, 0, -1},
+        HoverPath{"arrow to arrow", {previousArrow, nextArrow}, 21, -1},
+        HoverPath{"badge to padlock", {badgeOf (3), padlock}, 18, 3}));
+
+TEST_F (EditorTest, ArrowHighlightClearsOnTheSurfaceWhileItsInfoStays)
+{
+    moveTo (previousArrow);
+    auto state = editor->getPaintState();
+    EXPECT_TRUE (state.prevHovered);
+    EXPECT_FALSE (state.presetHovered);
+
+    moveTo (emptySurface);
+    state = editor->getPaintState();
+    EXPECT_FALSE (state.prevHovered);
+    EXPECT_EQ (state.hoverTarget, 20);
+    EXPECT_EQ (infoTitleFor (state), "FACTORY PRESET");
+
+    moveTo (padlock);
+    moveTo (zeroAllPill);
+    state = editor->getPaintState();
+    EXPECT_TRUE (state.zeroAllHovered);
+    EXPECT_FALSE (state.lockHovered);
+}
+
+TEST_F (EditorTest, PadlockCornerOfThePitchKnobTakesOverItsInfoUntilReentry)
+{
+    auto& pitchKnob = knob (shimmerPitchSlot);
+    enter (pitchKnob);
+    EXPECT_EQ (hover(), 12);
+
+    moveTo ({705, 318}, &pitchKnob);
+    EXPECT_EQ (hover(), 18);
+
+    // Moving on inside the knob leaves the padlock's code, not the knob's.
+    moveTo ({660, 360}, &pitchKnob);
+    EXPECT_EQ (hover(), 0);
+
+    // A child's move over its own fader area never sets a badge code.
+    enter (fader (0));
+    moveTo ({80, 228}, &fader (0));
+    EXPECT_EQ (hover(), 16);
+    EXPECT_EQ (hoveredSlot(), 0);
+}
+
+//==============================================================================
+TEST_F (EditorTest, TimerCopiesLivePositionsAndAmountsBeyondTheirTolerances)
+{
+    editor->timerCallback();
+
+    for (int slot = 0; slot < numSlots; ++slot)
+        EXPECT_EQ (knob (slot).liveValue, -1.0f) << "nothing published yet";
+
+    processor.liveNormalised[2].store (0.3f);
+    editor->timerCallback();
+    EXPECT_EQ (knob (2).liveValue, 0.3f);
+
+    processor.liveNormalised[2].store (0.3007f);
+    editor->timerCallback();
+    EXPECT_EQ (knob (2).liveValue, 0.3f) << "a move of 0.0007 is not worth a repaint";
+
+    fader (2).setValue (0.01, juce::sendNotificationSync);
+    editor->timerCallback();
+    EXPECT_EQ (knob (2).liveValue, 0.3007f);
+    EXPECT_NEAR (knob (2).rndAmount, 0.01f, 1.0e-6f);
+
+    EXPECT_EQ (dynamic_cast<OrvynKnob&> (child (outGainChild)).liveValue, -1.0f);
+}
+
+TEST_F (EditorTest, InfoPanelDescribesTheHoveredRandomizer)
+{
+    fader (5).setValue (-0.35, juce::sendNotificationSync);
+    processor.liveValues[5].store (0.42f);
+    moveTo (badgeOf (5));
+
+    const auto state = editor->getPaintState();
+    EXPECT_EQ (infoTitleFor (state), "MIX RND");
+    EXPECT_TRUE (infoTextFor (state).startsWith ("-35% BIMODAL CHAOS\nLive Value: 0.42"))
+        << infoTextFor (state);
+}
+
+//==============================================================================
+struct SnapshotTest : EditorTest
+{
+    juce::Image snapshot() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
+
+    // The colour of a badge's label: the pixel farthest from the badge's dark fill.
+    static juce::Colour brightestIn (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        juce::Colour best;
+        float bestBrightness = -1.0f;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getPerceivedBrightness() > bestBrightness)
+                {
+                    best = c;
+                    bestBrightness = c.getPerceivedBrightness();
+                }
+
+        return best;
+    }
+};
+
+TEST_F (SnapshotTest, PaintsBackgroundHeaderAndHoveredArrow)
+{
+    moveTo (nextArrow);
+    const auto image = snapshot();
+
+    EXPECT_EQ (image.getPixelAt (5, 480).getARGB(), 0xFF100A12u) << "background";
+    EXPECT_EQ (image.getPixelAt (720, 34).getARGB(), 0xFF161117u) << "header";
+    EXPECT_EQ (image.getPixelAt (671, 41).getARGB(), 0xFF3A1D2Eu) << "hovered next arrow";
+    EXPECT_EQ (image.getPixelAt (465, 41).getARGB(), 0xFF1B1118u) << "previous arrow not hovered";
+}
+
+TEST_F (SnapshotTest, BadgeLabelsTakeTheColourOfTheAmountsSign)
+{
+    fader (0).setValue (0.5, juce::sendNotificationSync);
+    fader (7).setValue (-0.5, juce::sendNotificationSync);
+    const auto image = snapshot();
+
+    // Badge boxes: 50 x 17 from (colX + 34, faderY + 19.5).
+    const auto positive = brightestIn (image, {35 + 34 - 15 + 15, 240, 50, 17});
+    const auto negative = brightestIn (image, {35 + 118 + 34, 450, 50, 17});
+
+    EXPECT_GT (positive.getRed(), positive.getBlue() + 80) << positive.toDisplayString (true);
+    EXPECT_GT (negative.getBlue(), negative.getGreen() + 80) << negative.toDisplayString (true);
+}
+
+TEST_F (SnapshotTest, LockedPadlockIsDrawnViolet)
+{
+    EXPECT_EQ (snapshot().getPixelAt (706, 320).getARGB(), 0xFFF1F5F9u) << "unlocked case";
+
+    click (padlock);
+    moveTo (emptySurface);
+    EXPECT_EQ (snapshot().getPixelAt (706, 320).getARGB(), 0xFFC084FCu) << "locked case";
+}
+} // namespace
