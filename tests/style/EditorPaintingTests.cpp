@@ -168,6 +168,11 @@ struct BadgeCase
     float sameLabelAs;
 };
 
+std::ostream& operator<< (std::ostream& os, const BadgeCase& c)
+{
+    return os << "amount " << c.amount;
+}
+
 class RandomizerBadge : public ::testing::TestWithParam<BadgeCase>
 {
 };

@@ -22,6 +22,11 @@ struct FaderWheelCase
     double expected;
 };
 
+std::ostream& operator<< (std::ostream& os, const FaderWheelCase& c)
+{
+    return os << "start " << c.start << ", deltaY " << c.deltaY;
+}
+
 class FaderWheelStep : public ::testing::TestWithParam<FaderWheelCase>
 {
 };

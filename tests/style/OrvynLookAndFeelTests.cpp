@@ -130,6 +130,11 @@ struct ThumbLineCase
     juce::uint32 lineColour;
 };
 
+std::ostream& operator<< (std::ostream& os, const ThumbLineCase& c)
+{
+    return os << "offset " << c.offsetFromCentre;
+}
+
 class FaderThumbLine : public ::testing::TestWithParam<ThumbLineCase>
 {
 };
@@ -280,6 +285,11 @@ struct ValueArcCase
     float probeProportion;
     juce::uint32 colour;
 };
+
+std::ostream& operator<< (std::ostream& os, const ValueArcCase& c)
+{
+    return os << "value " << c.proportion << ", probe " << c.probeProportion;
+}
 
 class KnobValueArc : public ::testing::TestWithParam<ValueArcCase>
 {
