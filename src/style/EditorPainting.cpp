@@ -1,5 +1,6 @@
 #include "EditorPainting.h"
 
+#include "DrawingHelpers.h"
 #include "Palette.h"
 
 namespace
@@ -63,21 +64,12 @@ const InfoEntry controlInfo[] = {
      "exponential backward swells."},
 };
 
-constexpr int randomizerCode = 16, zeroAllCode = 17, lockCode = 18, presetCode = 19, lastPresetCode = 21;
+constexpr int lastControlCode = 15, randomizerCode = 16, zeroAllCode = 17, lockCode = 18, presetCode = 19,
+              lastPresetCode = 21;
 
-juce::Font consolas (float height)
-{
-    return juce::Font ("Consolas", height, juce::Font::bold);
-}
-juce::Font segoe (float height, int style)
-{
-    return juce::Font ("Segoe UI", height, style);
-}
-
-juce::PathStrokeType roundedStroke (float thickness)
-{
-    return {thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded};
-}
+using DrawingHelpers::consolasBold;
+using DrawingHelpers::roundedStroke;
+using DrawingHelpers::segoe;
 
 /** An amount -1..1 as the whole percentage shown on badges, halfway cases away from zero. */
 int percentOf (float amount)
@@ -121,7 +113,7 @@ void drawHeader (juce::Graphics& g)
     g.fillRect (juce::Rectangle<float> (144.0f, 18.0f, 1.0f, 32.0f));
 
     // Title with its amber shadow
-    g.setFont (consolas (21.0f));
+    g.setFont (consolasBold (21.0f));
     g.setColour (Palette::amberShadow);
     g.drawText ("TALVENORISCO", juce::Rectangle<float> (161.0f, 15.0f, 180.0f, 38.0f),
                 juce::Justification::centredLeft, false);
@@ -130,7 +122,7 @@ void drawHeader (juce::Graphics& g)
                 juce::Justification::centredLeft, false);
 
     fillAndStroke (g, {314.0f, 23.0f, 44.0f, 22.0f}, 3.5f, Palette::hoverFill, Palette::plum, 1.2f);
-    g.setFont (consolas (11.5f));
+    g.setFont (consolasBold (11.5f));
     g.setColour (Palette::lavender);
     g.drawText ("TV1", juce::Rectangle<int> (314, 23, 44, 22), juce::Justification::centred, false);
 }
@@ -139,7 +131,7 @@ void drawPresetArrow (juce::Graphics& g, juce::Rectangle<float> box, const char*
 {
     fillAndStroke (g, box, 3.0f, hovered ? Palette::arrowHoverFill : Palette::arrowFill,
                    hovered ? Palette::amber : Palette::panelOutline, 1.0f);
-    g.setFont (consolas (12.0f));
+    g.setFont (consolasBold (12.0f));
     g.setColour (hovered ? Palette::amber : Palette::neutral);
     g.drawText (glyph, box, juce::Justification::centred, false);
 }
@@ -155,7 +147,7 @@ void drawPresetSelector (juce::Graphics& g, const EditorPaintState& state)
     drawPresetArrow (g, {462.0f, 24.0f, 20.0f, 20.0f}, "<", state.prevHovered);
     drawPresetArrow (g, {668.0f, 24.0f, 20.0f, 20.0f}, ">", state.nextHovered);
 
-    g.setFont (consolas (12.0f));
+    g.setFont (consolasBold (12.0f));
     g.setColour (state.presetHovered ? Palette::amber : Palette::brightText);
     g.drawFittedText (state.programName, juce::Rectangle<int> (484, 22, 182, 24),
                       juce::Justification::centred, 1);
@@ -175,7 +167,7 @@ void drawRandomizerPill (juce::Graphics& g, const EditorPaintState& state)
     if (active == 0)
     {
         fillAndStroke (g, pill, 3.5f, Palette::pillIdleFill, Palette::badgeOutline, 1.0f);
-        g.setFont (consolas (10.0f));
+        g.setFont (consolasBold (10.0f));
         g.setColour (Palette::dimText);
         g.drawText ("RND: OFF", pill, juce::Justification::centred, false);
         return;
@@ -184,7 +176,7 @@ void drawRandomizerPill (juce::Graphics& g, const EditorPaintState& state)
     const auto hovered = state.zeroAllHovered;
     fillAndStroke (g, pill, 3.5f, hovered ? Palette::arrowHoverFill : Palette::pillActiveFill,
                    hovered ? Palette::amber : Palette::rust, 1.2f);
-    g.setFont (consolas (10.5f));
+    g.setFont (consolasBold (10.5f));
     g.setColour (hovered ? Palette::amber : Palette::brightText);
     g.drawText ("ZERO [" + juce::String (active) + "]", pill, juce::Justification::centred, false);
 }
@@ -220,7 +212,7 @@ void drawOutputPanel (juce::Graphics& g)
 
 void drawColumnLabel (juce::Graphics& g, const juce::String& label, juce::Rectangle<int> area)
 {
-    g.setFont (consolas (14.5f));
+    g.setFont (consolasBold (14.5f));
     g.setColour (Palette::white);
     g.drawFittedText (label, area, juce::Justification::centred, 1);
 }
@@ -303,6 +295,11 @@ juce::String randomizerFirstLine (float amount)
     return "0% DETERMINISTIC";
 }
 
+bool isControlCode (int code)
+{
+    return code >= 1 && code <= lastControlCode;
+}
+
 bool isSlot (int index)
 {
     return index >= 0 && index < numSlots;
@@ -317,7 +314,7 @@ juce::String infoTitleFor (const EditorPaintState& state)
 {
     const auto code = state.hoverTarget;
 
-    if (code >= 1 && code <= 15)
+    if (isControlCode (code))
         return controlInfo[code - 1].title;
 
     if (code == randomizerCode)
@@ -340,7 +337,7 @@ juce::String infoTextFor (const EditorPaintState& state)
 {
     const auto code = state.hoverTarget;
 
-    if (code >= 1 && code <= 15)
+    if (isControlCode (code))
         return controlInfo[code - 1].text;
 
     if (code == randomizerCode)
@@ -403,7 +400,7 @@ void drawRandomizerBadge (juce::Graphics& g, float x, float y, float width, floa
 
     const auto percent = percentOf (amount);
     g.setColour (percent > 0 ? Palette::amber : (percent < 0 ? Palette::violet : Palette::brightText));
-    g.setFont (consolas (12.5f));
+    g.setFont (consolasBold (12.5f));
     g.drawFittedText (signedPercent (percent), juce::Rectangle<int> ((int)badgeX, (int)badgeY, 50, 17),
                       juce::Justification::centred, 1);
 

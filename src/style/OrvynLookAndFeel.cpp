@@ -1,23 +1,17 @@
 #include "OrvynLookAndFeel.h"
 
+#include "DrawingHelpers.h"
 #include "OrvynKnob.h"
 #include "Palette.h"
 
 namespace
 {
-juce::Font captionFont (float height)
-{
-    return juce::Font ("Consolas", height, juce::Font::bold);
-}
+using DrawingHelpers::consolasBold;
+using DrawingHelpers::roundedStroke;
 
 bool textContains (const juce::Button& button, const char* word)
 {
     return button.getButtonText().containsIgnoreCase (word);
-}
-
-juce::PathStrokeType roundedStroke (float thickness)
-{
-    return {thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded};
 }
 
 void strokeArc (juce::Graphics& g, float cx, float cy, float radius, float fromAngle, float toAngle,
@@ -76,7 +70,7 @@ void OrvynLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butt
     else if (textContains (button, "REVERSE"))
         caption = isOn ? "REVERSED" : "REVERSE";
 
-    g.setFont (captionFont (11.5f));
+    g.setFont (consolasBold (11.5f));
     g.setColour (isOn ? Palette::onCaption : Palette::neutral);
     g.drawFittedText (caption, 0, 0, button.getWidth(), button.getHeight(), juce::Justification::centred, 1);
 }
@@ -203,7 +197,7 @@ void OrvynLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wi
 juce::Label* OrvynLookAndFeel::createSliderTextBox (juce::Slider& slider)
 {
     auto* label = juce::LookAndFeel_V4::createSliderTextBox (slider);
-    label->setFont (captionFont (13.5f));
+    label->setFont (consolasBold (13.5f));
     label->setColour (juce::Label::textColourId, Palette::white);
     label->setColour (juce::Label::textWhenEditingColourId, Palette::white);
     label->setJustificationType (juce::Justification::centred);
