@@ -91,6 +91,13 @@ void fillAndStroke (juce::Graphics& g, juce::Rectangle<float> area, float corner
     g.drawRoundedRectangle (area, cornerSize, thickness);
 }
 
+/** A single line, vertically centred and flush left, never shortened with an ellipsis. */
+void drawCentredLeft (juce::Graphics& g, const juce::String& text, float x, float y, float width,
+                      float height)
+{
+    g.drawText (text, juce::Rectangle<float> (x, y, width, height), juce::Justification::centredLeft, false);
+}
+
 void drawHeader (juce::Graphics& g)
 {
     fillAndStroke (g, {20.0f, 10.0f, 900.0f, 48.0f}, 5.0f, Palette::panel, Palette::panelOutline, 1.5f);
@@ -98,16 +105,12 @@ void drawHeader (juce::Graphics& g)
     // Logo with a faint violet shadow
     g.setFont (segoe (19.5f, juce::Font::bold));
     g.setColour (Palette::violetShadow);
-    g.drawText ("Orvyn", juce::Rectangle<float> (37.0f, 15.0f, 75.0f, 40.0f),
-                juce::Justification::centredLeft, false);
-    g.drawText ("Drav", juce::Rectangle<float> (83.0f, 15.0f, 65.0f, 40.0f), juce::Justification::centredLeft,
-                false);
+    drawCentredLeft (g, "Orvyn", 37.0f, 15.0f, 75.0f, 40.0f);
+    drawCentredLeft (g, "Drav", 83.0f, 15.0f, 65.0f, 40.0f);
     g.setColour (Palette::brightText);
-    g.drawText ("Orvyn", juce::Rectangle<float> (36.0f, 14.0f, 75.0f, 40.0f),
-                juce::Justification::centredLeft, false);
+    drawCentredLeft (g, "Orvyn", 36.0f, 14.0f, 75.0f, 40.0f);
     g.setColour (Palette::violet);
-    g.drawText ("Drav", juce::Rectangle<float> (82.0f, 14.0f, 65.0f, 40.0f), juce::Justification::centredLeft,
-                false);
+    drawCentredLeft (g, "Drav", 82.0f, 14.0f, 65.0f, 40.0f);
 
     g.setColour (Palette::panelOutline);
     g.fillRect (juce::Rectangle<float> (144.0f, 18.0f, 1.0f, 32.0f));
@@ -115,12 +118,11 @@ void drawHeader (juce::Graphics& g)
     // Title with its amber shadow
     g.setFont (consolasBold (21.0f));
     g.setColour (Palette::amberShadow);
-    g.drawText ("TALVENORISCO", juce::Rectangle<float> (161.0f, 15.0f, 180.0f, 38.0f),
-                juce::Justification::centredLeft, false);
+    drawCentredLeft (g, "TALVENORISCO", 161.0f, 15.0f, 180.0f, 38.0f);
     g.setColour (Palette::amber);
-    g.drawText ("TALVENORISCO", juce::Rectangle<float> (160.0f, 14.0f, 180.0f, 38.0f),
-                juce::Justification::centredLeft, false);
+    drawCentredLeft (g, "TALVENORISCO", 160.0f, 14.0f, 180.0f, 38.0f);
 
+    // TV1 badge
     fillAndStroke (g, {314.0f, 23.0f, 44.0f, 22.0f}, 3.5f, Palette::hoverFill, Palette::plum, 1.2f);
     g.setFont (consolasBold (11.5f));
     g.setColour (Palette::lavender);
