@@ -27,8 +27,9 @@ class RenderCommandTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // A fresh name per run: CTest runs tests side by side in separate processes.
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("talvenorisco-render-test", "", false);
+                     .getChildFile ("talvenorisco-render-test-" + juce::Uuid().toString());
         ASSERT_TRUE (folder.createDirectory());
         folder.setAsCurrentWorkingDirectory(); // the commands name files relative to it
     }
