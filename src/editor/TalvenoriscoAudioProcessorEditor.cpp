@@ -47,6 +47,7 @@ int columnX (int slot)
 {
     return firstColumnX + columnSpacing * (slot % columnsPerRow);
 }
+
 bool isUpperRow (int slot)
 {
     return slot < columnsPerRow;
@@ -252,25 +253,22 @@ bool TalvenoriscoAudioProcessorEditor::isPitchLocked() const
 
 int TalvenoriscoAudioProcessorEditor::randomizerBadgeAt (juce::Point<int> editorPoint)
 {
-    const auto inRows = [&] (int top)
-    { return editorPoint.y >= top && editorPoint.y < top + badgeAreaHeight; };
+    // Rows first, then columns; both ends of each range belong to the area.
+    const auto inBadgeRows = [&] (int faderY)
+    { return editorPoint.y >= faderY && editorPoint.y < faderY + badgeAreaHeight; };
 
-    int firstSlotOfRow = -1;
+    int firstSlotOfRow = 0;
 
-    if (inRows (upperFaderY))
+    if (inBadgeRows (upperFaderY))
         firstSlotOfRow = 0;
-    else if (inRows (lowerFaderY))
+    else if (inBadgeRows (lowerFaderY))
         firstSlotOfRow = columnsPerRow;
     else
         return -1;
 
-    for (int column = 0; column < columnsPerRow; ++column)
-    {
-        const int left = firstColumnX + columnSpacing * column;
-
-        if (editorPoint.x >= left && editorPoint.x <= left + controlWidth)
-            return firstSlotOfRow + column;
-    }
+    for (int slot = firstSlotOfRow; slot < firstSlotOfRow + columnsPerRow; ++slot)
+        if (editorPoint.x >= columnX (slot) && editorPoint.x <= columnX (slot) + controlWidth)
+            return slot;
 
     return -1;
 }

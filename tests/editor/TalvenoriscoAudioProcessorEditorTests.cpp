@@ -215,6 +215,11 @@ struct BoxCase
     const char* expectedText;
 };
 
+std::ostream& operator<< (std::ostream& out, const BoxCase& c)
+{
+    return out << c.parameterId << " = " << c.plainValue;
+}
+
 class EditorValueBox : public EditorTest, public ::testing::WithParamInterface<BoxCase>
 {
 protected:
@@ -250,6 +255,11 @@ struct TypingCase
     float expectedPlain;
     const char* expectedText;
 };
+
+std::ostream& operator<< (std::ostream& out, const TypingCase& c)
+{
+    return out << c.parameterId << " <- " << c.typed;
+}
 
 class EditorTyping : public EditorTest, public ::testing::WithParamInterface<TypingCase>
 {
@@ -459,6 +469,11 @@ struct HoverPath
     int expectedCode;
     int expectedSlot;
 };
+
+std::ostream& operator<< (std::ostream& out, const HoverPath& path)
+{
+    return out << path.name;
+}
 
 class EditorHover : public EditorTest, public ::testing::WithParamInterface<HoverPath>
 {

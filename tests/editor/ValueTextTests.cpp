@@ -24,6 +24,11 @@ struct FormatCase
     const char* expected;
 };
 
+std::ostream& operator<< (std::ostream& out, const FormatCase& c)
+{
+    return out << c.name << " " << c.value;
+}
+
 class ValueTextFormat : public ::testing::TestWithParam<FormatCase>
 {
 };
@@ -84,6 +89,11 @@ struct ParseCase
     const char* typed;
     double expected;
 };
+
+std::ostream& operator<< (std::ostream& out, const ParseCase& c)
+{
+    return out << c.name << " \"" << c.typed << "\"";
+}
 
 class ValueTextParse : public ::testing::TestWithParam<ParseCase>
 {
