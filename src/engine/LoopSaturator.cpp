@@ -9,6 +9,8 @@
 
 namespace
 {
+constexpr float maxInput = 1.0e15f;
+
 constexpr float cellBias[LoopSaturator::numCells]{0.17f, 0.21f, 0.14f, 0.19f, 0.22f, 0.16f, 0.20f, 0.15f};
 constexpr uint32_t cellSeeds[LoopSaturator::numCells]{0x9E3779B9u, 0x243F6A88u, 0x85A308D3u, 0x13198A2Eu,
                                                       0x03707344u, 0xA4093822u, 0x299F31D0u, 0x082EFA98u};
@@ -158,6 +160,10 @@ LoopSaturator::CellConstants LoopSaturator::currentConstants() const noexcept
 
 inline float LoopSaturator::processCell (CellStates& s, int i, const CellConstants& k, float x) const noexcept
 {
+    // No audio reaches this bound; beyond it the squares below would
+    // overflow and turn a huge input into NaN instead of a full-scale output.
+    x = std::clamp (x, -maxInput, maxInput);
+
     // High-frequency emphasis, then the drive gain.
     s.emphasisLp[i] += (x - s.emphasisLp[i]) * k.emphasisCoeff;
     float v = (x + k.law.emphasis * (x - s.emphasisLp[i])) * k.law.preGain;
@@ -168,12 +174,7 @@ inline float LoopSaturator::processCell (CellStates& s, int i, const CellConstan
     const float vSquared = v * v;
     v = v + b * vSquared / (vSquared + 1.0f);
 
-    // Anti-aliased v / sqrt (1 + v^2): the difference quotient of its
-    // anti-derivative sqrt (1 + v^2), written without the 0/0 at equal inputs.
-    const float root = std::sqrt (v * v + 1.0f);
-    const float y = (v + s.adaaPrevIn[i]) / (root + s.adaaPrevRoot[i]);
-    s.adaaPrevIn[i] = v;
-    s.adaaPrevRoot[i] = root;
+    const float y = antiAliasedSaturate (v, s.adaaPrevIn[i], s.adaaPrevRoot[i]);
 
     // Peak envelope and rail sag.
     const float level = std::abs (y);

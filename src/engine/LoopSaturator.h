@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 /** The drive stage inside the tank: every recirculating sample of FDN line i
@@ -31,6 +32,20 @@ public:
 
     /** Evaluates the drive law for a drive amount a (FEEDBACK, 0 .. 1.2). Pure; any thread. */
     static DriveLaw evaluateDriveLaw (float a) noexcept;
+
+    /** Anti-aliased v / sqrt (1 + v^2): the difference quotient of its
+        anti-derivative sqrt (1 + v^2) between the previous and this input,
+        written as (v + p) / (r + rp) so equal inputs need no special case.
+        Updates the previous input and root. Pure arithmetic; any thread.
+    */
+    static float antiAliasedSaturate (float v, float& previousIn, float& previousRoot) noexcept
+    {
+        const float root = std::sqrt (v * v + 1.0f);
+        const float y = (v + previousIn) / (root + previousRoot);
+        previousIn = v;
+        previousRoot = root;
+        return y;
+    }
 
     /** Sets the rate (a rate of 1000 Hz or below means 44.1 kHz), the
         coefficients and seeds, and clears every cell. Allocates nothing.

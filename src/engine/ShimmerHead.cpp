@@ -6,6 +6,26 @@
 #include "DspHelpers.h"
 #include "FastSine.h"
 
+float readCircularCubic (const float* memory, int length, int writePos, float delaySamples) noexcept
+{
+    float p = (float)writePos - delaySamples;
+
+    if (p < 0.0f)
+        p += (float)length;
+    else if (p >= (float)length)
+        p -= (float)length;
+
+    int i = (int)p;
+
+    if (i >= length)
+        i = 0;
+
+    const int before = i == 0 ? length - 1 : i - 1;
+    const int after = i + 1 == length ? 0 : i + 1;
+    const int afterNext = after + 1 == length ? 0 : after + 1;
+    return cubicHermite (memory[before], memory[i], memory[after], memory[afterNext], p - (float)i);
+}
+
 void ShimmerHead::prepare (double newSampleRate, int numChannels, float initialPhase, float windowMs,
                            uint32_t seed)
 {
@@ -74,26 +94,6 @@ void ShimmerHead::updateCoefficients() noexcept
     dcPole = std::clamp (std::exp (-twoPi * dcHz / fs), 0.8f, 0.9995f);
 }
 
-float ShimmerHead::readTap (const float* memory, float tapPhase) const noexcept
-{
-    float p = (float)writePos - tapPhase * window;
-
-    if (p < 0.0f)
-        p += (float)length;
-    else if (p >= (float)length)
-        p -= (float)length;
-
-    int i = (int)p;
-
-    if (i >= length)
-        i = 0;
-
-    const int before = i == 0 ? length - 1 : i - 1;
-    const int after = i + 1 == length ? 0 : i + 1;
-    const int afterNext = after + 1 == length ? 0 : after + 1;
-    return cubicHermite (memory[before], memory[i], memory[after], memory[afterNext], p - (float)i);
-}
-
 float ShimmerHead::process (int channel, float x) noexcept
 {
     if (channel >= buffer.getNumChannels() || length <= 0)
@@ -114,7 +114,8 @@ float ShimmerHead::process (int channel, float x) noexcept
 
     // Constant-power windows half a period apart; each is silent where its tap jumps.
     constexpr float pi = juce::MathConstants<float>::pi;
-    const float s = readTap (memory, t) * fastSin (pi * t) + readTap (memory, u) * fastSin (pi * u);
+    const float s = readCircularCubic (memory, length, writePos, t * window) * fastSin (pi * t) +
+                    readCircularCubic (memory, length, writePos, u * window) * fastSin (pi * u);
 
     const int j = channel & (numFilterSlots - 1);
     const float y = (s + dcOut[j] - dcPrevIn[j]) * dcPole;

@@ -4,6 +4,12 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+/** Cubic (Catmull-Rom) read of a circular memory of length samples at a
+    fractional delay behind writePos: a delay of 0 returns memory[writePos],
+    whole delays return stored samples. delaySamples must lie in 0 .. length.
+*/
+float readCircularCubic (const float* memory, int length, int writePos, float delaySamples) noexcept;
+
 /** One pitch-transposing head of the shimmer section: a delay line read by
     two taps half a period apart whose delays sweep at (1 - ratio) samples per
     sample, crossfaded by sine windows that are silent where a tap's delay
@@ -33,12 +39,20 @@ public:
     /** Once per sample after all channels: write position, drift, phase. */
     void advance() noexcept;
 
+    /** Output gain of the current band (1.15 for up-shifts, 1.18 for down-shifts). */
+    float getGain() const noexcept { return gain; }
+
+    /** Coefficient of the two output low-passes. */
+    float getLowpassCoeff() const noexcept { return lowpassCoeff; }
+
+    /** Pole of the output DC blocker. */
+    float getDcPole() const noexcept { return dcPole; }
+
 private:
     static constexpr int numFilterSlots = 4;
 
     void updateCoefficients() noexcept;
     void updatePhaseIncrement() noexcept;
-    float readTap (const float* memory, float tapPhase) const noexcept;
 
     juce::AudioBuffer<float> buffer;
     int writePos = 0;

@@ -45,6 +45,12 @@ float advancePhase (float phase, float increment) noexcept
 }
 } // namespace
 
+int TapeTransport::dragThreshold (float w) noexcept
+{
+    const float excess = w - 0.25f;
+    return w > 0.25f ? (int)(excess * excess * 42.0f) : 0;
+}
+
 void TapeTransport::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate <= 1000.0 ? 44100.0 : newSampleRate;
@@ -137,10 +143,7 @@ void TapeTransport::tick() noexcept
     }
 
     if (tickCount == 0)
-    {
-        const float excess = w - 0.25f;
-        updateDriftsAndDrags (w > 0.25f ? (int)(excess * excess * 42.0f) : 0);
-    }
+        updateDriftsAndDrags (dragThreshold (w));
 
     // Depths in ms grow with both W and W^2: gentle in the lower half, strong at the top.
     const float flutterDepth = 0.62f * a + 0.18f * w;

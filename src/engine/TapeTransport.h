@@ -15,6 +15,9 @@ class TapeTransport
 public:
     static constexpr int numVoices = 8;
 
+    /** Drag events per 65536 drift updates at a WARP amount w: none below about 0.4043, 23 at 1. */
+    static int dragThreshold (float w) noexcept;
+
     /** Sets the rate (1000 Hz or below means 44.1 kHz), the voice constants,
         and clears drifts, drags and offsets. Allocates nothing.
     */

@@ -1,0 +1,53 @@
+#include <cmath>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "engine/FastSine.h"
+
+namespace
+{
+// Largest |fast - exact| over seeded random arguments in [-range, range]; the
+// exact value is the double-precision sine of the float argument.
+template <typename FastFunction, typename ExactFunction>
+double maxAbsoluteError (FastFunction fast, ExactFunction exact, float range, uint32_t seed)
+{
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> argument (-range, range);
+    double worst = 0.0;
+
+    for (int n = 0; n < 1000000; ++n)
+    {
+        const float x = argument (generator);
+        worst = std::max (worst, std::abs ((double)fast (x) - exact ((double)x)));
+    }
+
+    return worst;
+}
+} // namespace
+
+// The oscillators use arguments up to about 6 pi (three times a phase below 2 pi).
+TEST (FastSine, SineAndCosineWithinAnUlpOfOneOverSeveralTurns)
+{
+    constexpr uint32_t seed = 20261214;
+    const double sineError = maxAbsoluteError (
+        fastSin, [] (double x) { return std::sin (x); }, 20.0f, seed);
+    const double cosineError = maxAbsoluteError (
+        fastCos, [] (double x) { return std::cos (x); }, 20.0f, seed);
+
+    // One ulp of values in [0.5, 1) is 5.96e-8, of 1 it is 1.19e-7.
+    EXPECT_LT (sineError, 8.0e-8) << "seed " << seed;
+    EXPECT_LT (cosineError, 8.0e-8) << "seed " << seed;
+}
+
+TEST (FastSine, ExactAtQuadrantPoints)
+{
+    constexpr float halfPi = 1.57079637f;
+
+    EXPECT_EQ (fastSin (0.0f), 0.0f);
+    EXPECT_EQ (fastCos (0.0f), 1.0f);
+    EXPECT_FLOAT_EQ (fastSin (halfPi), 1.0f);
+    EXPECT_FLOAT_EQ (fastSin (-halfPi), -1.0f);
+    EXPECT_FLOAT_EQ (fastCos (2.0f * halfPi), -1.0f);
+    EXPECT_NEAR (fastSin (2.0f * halfPi), 0.0f, 1.0e-7f);
+}

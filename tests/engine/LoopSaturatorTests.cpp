@@ -1,0 +1,248 @@
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/LoopSaturator.h"
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+LoopSaturator makeSaturator (float drive)
+{
+    LoopSaturator saturator;
+    saturator.prepare (sampleRate);
+    saturator.setDrive (drive, true);
+    return saturator;
+}
+
+/** RMS gain of one cell for a quiet sine after the filters have settled. */
+float measuredSmallSignalGain (float drive, float frequencyHz)
+{
+    auto saturator = makeSaturator (drive);
+    double inputPower = 0.0, outputPower = 0.0;
+
+    for (int n = 0; n < 48000; ++n)
+    {
+        const auto x = 0.001f * (float)std::sin (2.0 * M_PI * frequencyHz * n / sampleRate);
+        const float y = saturator.process (3, 0, x);
+
+        if (n >= 24000)
+        {
+            inputPower += (double)x * x;
+            outputPower += (double)y * y;
+        }
+    }
+
+    return (float)std::sqrt (outputPower / inputPower);
+}
+
+struct DrivePoint
+{
+    float drive, preGain, loopGainFactor, smallSignalGain;
+};
+
+class DriveLawPoints : public testing::TestWithParam<DrivePoint>
+{
+};
+} // namespace
+
+TEST_P (DriveLawPoints, GainsAndLoopFactorFollowTheLaw)
+{
+    const auto point = GetParam();
+    const auto law = LoopSaturator::evaluateDriveLaw (point.drive);
+
+    EXPECT_NEAR (law.preGain, point.preGain, 1.0e-5f);
+    EXPECT_NEAR (law.loopGainFactor, point.loopGainFactor, 1.0e-4f);
+    EXPECT_NEAR (law.preGain * law.postGain, point.smallSignalGain, 0.006f);
+
+    // Measured through a cell at 500 Hz the emphasis and body blend add up to 7 %.
+    const float measured = measuredSmallSignalGain (point.drive, 500.0f);
+    EXPECT_GE (measured, 0.99f * point.smallSignalGain);
+    EXPECT_LE (measured, 1.08f * point.smallSignalGain);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    LoopSaturator, DriveLawPoints,
+    testing::Values (DrivePoint{0.0f, 1.0f, 0.0f, 1.0f}, DrivePoint{0.25f, 1.0f, 0.637280f, 1.0f},
+                     DrivePoint{0.5f, 1.0f, 1.0f, 1.0f}, DrivePoint{0.6f, 1.28f, 1.007f, 1.255f},
+                     DrivePoint{0.8f, 1.84f, 1.021f, 1.502f}, DrivePoint{1.0f, 2.4f, 1.035f, 1.407f},
+                     DrivePoint{1.2f, 4.6f, 1.3f, 2.376f}));
+
+TEST (LoopSaturator, DriveLawIsContinuousAtItsJoints)
+{
+    for (const float joint : {0.5f, 1.0f})
+    {
+        const auto below = LoopSaturator::evaluateDriveLaw (joint);
+        const auto above = LoopSaturator::evaluateDriveLaw (std::nextafter (joint, 2.0f));
+
+        EXPECT_NEAR (below.preGain, above.preGain, 1.0e-5f) << joint;
+        EXPECT_NEAR (below.postGain, above.postGain, 1.0e-5f) << joint;
+        EXPECT_NEAR (below.emphasis, above.emphasis, 1.0e-5f) << joint;
+        EXPECT_NEAR (below.body, above.body, 1.0e-5f) << joint;
+        EXPECT_NEAR (below.sagAmount, above.sagAmount, 1.0e-5f) << joint;
+        EXPECT_NEAR (below.loopGainFactor, above.loopGainFactor, 1.0e-5f) << joint;
+    }
+}
+
+TEST (LoopSaturator, DriveGlidesOverTwentyMilliseconds)
+{
+    auto saturator = makeSaturator (0.5f);
+    saturator.setDrive (1.2f, false);
+    EXPECT_FLOAT_EQ (saturator.getLoopGainFactor(), 1.0f);
+
+    saturator.tick();
+    EXPECT_GT (saturator.getLoopGainFactor(), 1.0f);
+    EXPECT_LT (saturator.getLoopGainFactor(), 1.01f);
+
+    for (int n = 0; n < 48000; ++n)
+        saturator.tick();
+
+    // Float rounding stalls the glide a few 1e-5 short of its target.
+    EXPECT_NEAR (saturator.getLoopGainFactor(), 1.3f, 1.0e-4f);
+}
+
+// Any finite input, however large, leaves the cell below 0.995 and finite.
+TEST (LoopSaturator, OutputStaysBelowTheClipBoundForAnyInput)
+{
+    constexpr uint32_t seed = 7;
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> exponent (-3.0f, 38.0f);
+    std::uniform_int_distribution<int> sign (0, 1);
+
+    for (const float drive : {0.0f, 0.5f, 0.9f, 1.2f})
+    {
+        auto saturator = makeSaturator (drive);
+
+        for (int n = 0; n < 20000; ++n)
+        {
+            saturator.tick();
+            const float magnitude = std::pow (10.0f, exponent (generator));
+            const float x =
+                std::min (magnitude, std::numeric_limits<float>::max()) * (sign (generator) ? 1.0f : -1.0f);
+            const float y = saturator.process (n & 7, n & 1, x);
+
+            ASSERT_TRUE (std::isfinite (y)) << "seed " << seed << " drive " << drive << " x " << x;
+            ASSERT_LT (std::abs (y), 0.995f) << "seed " << seed << " drive " << drive << " x " << x;
+        }
+    }
+}
+
+TEST (LoopSaturator, ProcessLinesMatchesCellByCellProcessing)
+{
+    constexpr uint32_t seed = 99;
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> signal (-2.0f, 2.0f);
+    std::uniform_real_distribution<float> drive (0.0f, 1.2f);
+
+    auto byLines = makeSaturator (1.1f);
+    auto byCells = makeSaturator (1.1f);
+
+    for (int n = 0; n < 20000; ++n)
+    {
+        if (n % 512 == 0)
+        {
+            const float target = drive (generator);
+            byLines.setDrive (target, false);
+            byCells.setDrive (target, false);
+        }
+
+        byLines.tick();
+        byCells.tick();
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            float in[8], out[8];
+
+            for (auto& x : in)
+                x = signal (generator);
+
+            byLines.processLines (channel, in, out);
+
+            for (int i = 0; i < 8; ++i)
+                ASSERT_EQ (out[i], byCells.process (i, channel, in[i])) << "seed " << seed << " sample " << n;
+        }
+    }
+}
+
+// The anti-aliased saturator is the difference quotient of sqrt (1 + v^2);
+// two equal inputs in a row give exactly v / sqrt (1 + v^2), without 0/0.
+TEST (LoopSaturator, AdaaGivesTheStaticCurveForEqualInputs)
+{
+    for (const float v : {-40.0f, -1.5f, -0.25f, 0.0f, 1.0e-6f, 0.5f, 3.0f, 1000.0f})
+    {
+        float previousIn = 0.0f, previousRoot = 1.0f;
+        LoopSaturator::antiAliasedSaturate (v, previousIn, previousRoot);
+        const float y = LoopSaturator::antiAliasedSaturate (v, previousIn, previousRoot);
+
+        EXPECT_EQ (y, v / std::sqrt (v * v + 1.0f)) << v;
+    }
+
+    // Distinct inputs: (F (v) - F (p)) / (v - p) with F (v) = sqrt (1 + v^2).
+    for (const auto& [p, v] : {std::pair{0.0f, 1.0f}, {-2.0f, 3.0f}, {0.5f, 0.5001f}, {10.0f, -10.0f}})
+    {
+        float previousIn = p, previousRoot = std::sqrt (p * p + 1.0f);
+        const float y = LoopSaturator::antiAliasedSaturate (v, previousIn, previousRoot);
+        const double expected =
+            (std::sqrt (1.0 + (double)v * v) - std::sqrt (1.0 + (double)p * p)) / ((double)v - p);
+
+        EXPECT_NEAR (y, expected, 1.0e-6) << p << " -> " << v;
+    }
+}
+
+// With the mono layout only channel 0 runs, so parity 1 must stay untouched.
+TEST (LoopSaturator, ChannelParitiesKeepSeparateStates)
+{
+    constexpr uint32_t seed = 3;
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> signal (-1.0f, 1.0f);
+
+    auto used = makeSaturator (1.2f);
+    auto fresh = makeSaturator (1.2f);
+
+    for (int n = 0; n < 4000; ++n)
+        for (int i = 0; i < 8; ++i)
+            used.process (i, (n & 1) * 2, signal (generator));
+
+    for (int n = 0; n < 1000; ++n)
+    {
+        const float x = signal (generator);
+        ASSERT_EQ (used.process (n & 7, 1, x), fresh.process (n & 7, 1, x))
+            << "seed " << seed << " sample " << n;
+    }
+}
+
+TEST (LoopSaturator, LoudTailSagsAndRecovers)
+{
+    auto saturator = makeSaturator (1.2f);
+
+    const auto run = [&saturator] (int samples, float amplitude)
+    {
+        for (int n = 0; n < samples; ++n)
+        {
+            saturator.tick();
+            const auto x = amplitude * (float)std::sin (2.0 * M_PI * 220.0 * n / sampleRate);
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 8; ++i)
+                    saturator.process (i, channel, x);
+        }
+    };
+
+    run (600, 2.0f);
+    EXPECT_GT (saturator.getSagEnvelope(), 0.48f);
+
+    run (48000, 0.0f);
+    EXPECT_LT (saturator.getSagEnvelope(), 0.01f);
+}
+
+TEST (LoopSaturator, CellsOutsideTheBankPassThrough)
+{
+    auto saturator = makeSaturator (1.2f);
+
+    EXPECT_EQ (saturator.process (-1, 0, 0.3f), 0.3f);
+    EXPECT_EQ (saturator.process (8, 1, 5.0f), 5.0f);
+}

@@ -1,0 +1,180 @@
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/ShimmerHead.h"
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr float pi = 3.14159265f;
+
+ShimmerHead makeHead (float semitones, int numChannels = 2, float initialPhase = 0.0f,
+                      uint32_t seed = 0x13579BDFu)
+{
+    ShimmerHead head;
+    head.prepare (sampleRate, numChannels, initialPhase, 143.7f, seed);
+    head.setSemitones (semitones);
+    return head;
+}
+
+/** Output of channel 0 for a sine input, after the memory has filled. */
+std::vector<float> transposeSine (ShimmerHead& head, double frequencyHz, int samples)
+{
+    std::vector<float> output;
+
+    for (int n = 0; n < samples; ++n)
+    {
+        const auto x = 0.5f * (float)std::sin (2.0 * M_PI * frequencyHz * n / sampleRate);
+        const float y = head.process (0, x);
+        head.process (1, x);
+        head.advance();
+
+        if (n >= 24000)
+            output.push_back (y);
+    }
+
+    return output;
+}
+
+double amplitudeAt (const std::vector<float>& signal, double frequencyHz)
+{
+    std::complex<double> sum;
+
+    for (size_t n = 0; n < signal.size(); ++n)
+        sum += (double)signal[n] * std::polar (1.0, -2.0 * M_PI * frequencyHz * (double)n / sampleRate);
+
+    return 2.0 * std::abs (sum) / (double)signal.size();
+}
+
+/** Largest amplitude within +-1 % of a frequency: the heads drift by up to 8 cents. */
+double peakAmplitudeNear (const std::vector<float>& signal, double frequencyHz)
+{
+    double peak = 0.0;
+
+    for (double f = 0.99 * frequencyHz; f <= 1.01 * frequencyHz; f += 0.25)
+        peak = std::max (peak, amplitudeAt (signal, f));
+
+    return peak;
+}
+
+/** The corner in Hz of a one-pole low-pass coefficient 1 - e^(-2 pi f / fs). */
+double cornerOfLowpass (float coefficient)
+{
+    return -std::log (1.0 - (double)coefficient) * sampleRate / (2.0 * M_PI);
+}
+
+double cornerOfPole (float pole)
+{
+    return -std::log ((double)pole) * sampleRate / (2.0 * M_PI);
+}
+
+struct Band
+{
+    float semitones;
+    double lowpassHz, dcHz;
+    float gain;
+};
+
+class ShimmerBands : public testing::TestWithParam<Band>
+{
+};
+} // namespace
+
+TEST_P (ShimmerBands, BandFollowsTheInterval)
+{
+    const auto band = GetParam();
+    const auto head = makeHead (band.semitones);
+
+    EXPECT_NEAR (cornerOfLowpass (head.getLowpassCoeff()), band.lowpassHz, 0.002 * band.lowpassHz);
+    EXPECT_NEAR (cornerOfPole (head.getDcPole()), band.dcHz, 0.002 * band.dcHz);
+    EXPECT_FLOAT_EQ (head.getGain(), band.gain);
+}
+
+INSTANTIATE_TEST_SUITE_P (ShimmerHead, ShimmerBands,
+                          testing::Values (Band{12.0f, 5000.0, 100.0, 1.15f}, Band{0.0f, 3200.0, 55.0, 1.15f},
+                                           Band{6.0f, 4100.0, 77.5, 1.15f}, Band{-12.0f, 1350.0, 24.0, 1.18f},
+                                           Band{24.0f, 5000.0, 100.0, 1.15f}));
+
+// A sine comes out transposed by the interval (within the drift of +-8 cents),
+// without clicks where a tap's delay wraps.
+TEST (ShimmerHead, TransposesBySemitonesWithoutClicks)
+{
+    for (const auto& [semitones, ratio] : {std::pair{12.0f, 2.0}, {-12.0f, 0.5}, {7.0f, 1.4983}})
+    {
+        auto head = makeHead (semitones);
+        const double input = 440.0;
+        const auto output = transposeSine (head, input, 96000);
+
+        const double shifted = peakAmplitudeNear (output, input * ratio);
+        EXPECT_GT (shifted, 0.2) << semitones;
+        EXPECT_GT (shifted, 10.0 * peakAmplitudeNear (output, input)) << semitones;
+
+        // A jump of a tap at full weight would step by a good part of the
+        // amplitude; the transposed sine moves by at most 2 pi f / fs of it.
+        float largestStep = 0.0f, peak = 0.0f;
+
+        for (size_t n = 1; n < output.size(); ++n)
+        {
+            largestStep = std::max (largestStep, std::abs (output[n] - output[n - 1]));
+            peak = std::max (peak, std::abs (output[n]));
+        }
+
+        EXPECT_LT (largestStep, 1.2 * (2.0 * M_PI * input * ratio / sampleRate) * peak) << semitones;
+    }
+}
+
+TEST (ShimmerHead, CircularReadReturnsStoredSamplesAtWholeDelays)
+{
+    const std::vector<float> memory{0.0f, 1.0f, 4.0f, 9.0f, 16.0f, 25.0f, 36.0f, 49.0f};
+    const int length = (int)memory.size();
+
+    for (int writePos = 0; writePos < length; ++writePos)
+        for (int delay = 0; delay < length; ++delay)
+            EXPECT_EQ (readCircularCubic (memory.data(), length, writePos, (float)delay),
+                       memory[(size_t)((writePos - delay + length) % length)])
+                << writePos << " " << delay;
+
+    // Between samples the Catmull-Rom cubic reproduces a parabola exactly.
+    EXPECT_FLOAT_EQ (readCircularCubic (memory.data(), length, 5, 1.5f), 3.5f * 3.5f);
+}
+
+TEST (ShimmerHead, SameSeedSameOutputOtherSeedOtherDrift)
+{
+    auto first = makeHead (0.0f);
+    auto second = makeHead (0.0f);
+    auto other = makeHead (0.0f, 2, 0.0f, 0x2468ACE0u);
+
+    const auto a = transposeSine (first, 300.0, 48000);
+    const auto b = transposeSine (second, 300.0, 48000);
+    const auto c = transposeSine (other, 300.0, 48000);
+
+    EXPECT_EQ (a, b);
+    EXPECT_NE (a, c);
+}
+
+TEST (ShimmerHead, ChannelsWithoutMemoryPassThrough)
+{
+    auto head = makeHead (12.0f, 1);
+
+    EXPECT_EQ (head.process (1, 0.25f), 0.25f);
+    EXPECT_EQ (head.process (5, -3.0f), -3.0f);
+}
+
+// Odd channels read a quarter period later, so left and right differ.
+TEST (ShimmerHead, OddChannelsCrossfadeAtOtherPoints)
+{
+    auto head = makeHead (12.0f);
+    double difference = 0.0;
+
+    for (int n = 0; n < 48000; ++n)
+    {
+        const auto x = 0.5f * std::sin (2.0f * pi * 0.01f * (float)n);
+        difference += std::abs (head.process (0, x) - head.process (1, x));
+        head.advance();
+    }
+
+    EXPECT_GT (difference, 100.0);
+}

@@ -1,0 +1,166 @@
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/TapeTransport.h"
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+TapeTransport makeTape (float warp)
+{
+    TapeTransport tape;
+    tape.prepare (sampleRate);
+    tape.setAmount (warp, true);
+    return tape;
+}
+
+/** Amplitude of the component at frequencyHz, from a Hann-windowed correlation. */
+double amplitudeAt (const std::vector<float>& signal, double frequencyHz)
+{
+    std::complex<double> sum;
+    double windowSum = 0.0;
+    const auto size = (double)signal.size();
+
+    for (size_t n = 0; n < signal.size(); ++n)
+    {
+        const double window = 0.5 - 0.5 * std::cos (2.0 * M_PI * (double)n / size);
+        sum +=
+            window * (double)signal[n] * std::polar (1.0, -2.0 * M_PI * frequencyHz * (double)n / sampleRate);
+        windowSum += window;
+    }
+
+    return 2.0 * std::abs (sum) / windowSum;
+}
+
+/** Records one offset of voice 0 over a number of ticks. */
+template <typename Reader>
+std::vector<float> record (TapeTransport& tape, int ticks, Reader read)
+{
+    std::vector<float> values;
+
+    for (int n = 0; n < ticks; ++n)
+    {
+        tape.tick();
+        values.push_back (read (tape));
+    }
+
+    return values;
+}
+
+bool allOffsetsZero (const TapeTransport& tape)
+{
+    for (int parity = 0; parity < 2; ++parity)
+        for (int v = 0; v < TapeTransport::numVoices; ++v)
+            if (tape.getLineOffsetsMs (parity)[v] != 0.0f || tape.getDiffuserOffsetsMs (parity)[v] != 0.0f)
+                return false;
+
+    return true;
+}
+
+bool sameOffsets (const TapeTransport& a, const TapeTransport& b)
+{
+    for (int parity = 0; parity < 2; ++parity)
+        for (int v = 0; v < TapeTransport::numVoices; ++v)
+            if (a.getLineOffsetsMs (parity)[v] != b.getLineOffsetsMs (parity)[v] ||
+                a.getDiffuserOffsetsMs (parity)[v] != b.getDiffuserOffsetsMs (parity)[v])
+                return false;
+
+    return true;
+}
+} // namespace
+
+// While off, the tape holds every oscillator, drift and drag where it was.
+TEST (TapeTransport, WarpZeroGivesZeroOffsetsAndFreezesTheState)
+{
+    auto stopped = makeTape (0.0f);
+
+    for (int n = 0; n < 10000; ++n)
+    {
+        stopped.tick();
+        ASSERT_TRUE (allOffsetsZero (stopped)) << "tick " << n;
+    }
+
+    stopped.setAmount (0.7f, true);
+    const auto started = makeTape (0.7f);
+    EXPECT_TRUE (sameOffsets (stopped, started));
+}
+
+// Flutter depth f = 0.62 W^2 + 0.18 W: 0.08375 ms at W = 0.25, 0.8 ms at W = 1.
+TEST (TapeTransport, FlutterDepthFollowsTheAmount)
+{
+    for (const auto& [warp, depth] : {std::pair{0.25f, 0.08375}, {1.0f, 0.8}})
+    {
+        auto tape = makeTape (warp);
+        const auto offsets =
+            record (tape, 4 * 48000, [] (const TapeTransport& t) { return t.getLineOffsetsMs (0)[0]; });
+
+        // Voice 0 flutters at 5.81 Hz.
+        EXPECT_NEAR (amplitudeAt (offsets, 5.81), depth, 0.02 * depth) << "W " << warp;
+    }
+}
+
+// Left minus right carries twice the weave: 2 (0.14 W + 0.36 W^2) at voice 0's 0.83 Hz.
+TEST (TapeTransport, ParitiesDifferByFlutterQuadratureAndTwiceTheWeave)
+{
+    auto tape = makeTape (1.0f);
+    const auto difference = record (tape, 20 * 48000,
+                                    [] (const TapeTransport& t)
+                                    { return t.getLineOffsetsMs (0)[0] - t.getLineOffsetsMs (1)[0]; });
+
+    EXPECT_NEAR (amplitudeAt (difference, 0.83), 2.0 * 0.5, 0.05);
+
+    // sin - cos of the flutter has amplitude sqrt 2 times its depth.
+    EXPECT_NEAR (amplitudeAt (difference, 5.81), std::sqrt (2.0) * 0.8, 0.03);
+}
+
+TEST (TapeTransport, DragEventsOnlyAboveTheirThreshold)
+{
+    EXPECT_EQ (TapeTransport::dragThreshold (0.0f), 0);
+    EXPECT_EQ (TapeTransport::dragThreshold (0.25f), 0);
+    EXPECT_EQ (TapeTransport::dragThreshold (0.404f), 0);
+    EXPECT_EQ (TapeTransport::dragThreshold (0.405f), 1);
+    EXPECT_EQ (TapeTransport::dragThreshold (1.0f), 23);
+}
+
+// At W = 1 every term is at its largest: |line| <= 0.8 * 1.15 + 1.6 + 2 * 1.25
+// + 1.15 + 0.5 * 1.3 = 6.82 ms, |diffuser| <= (1.3 + 1.25 + 1) * 0.1 = 0.355 ms.
+TEST (TapeTransport, OffsetsStayBoundedAtFullWarp)
+{
+    auto tape = makeTape (1.0f);
+    float largestLine = 0.0f, largestDiffuser = 0.0f;
+
+    for (int n = 0; n < 60 * 48000; ++n)
+    {
+        tape.tick();
+
+        for (int parity = 0; parity < 2; ++parity)
+            for (int v = 0; v < TapeTransport::numVoices; ++v)
+            {
+                largestLine = std::max (largestLine, std::abs (tape.getLineOffsetsMs (parity)[v]));
+                largestDiffuser =
+                    std::max (largestDiffuser, std::abs (tape.getDiffuserOffsetsMs (parity)[v]));
+            }
+    }
+
+    EXPECT_LT (largestLine, 6.82f);
+    EXPECT_GT (largestLine, 2.5f);
+    EXPECT_LT (largestDiffuser, 0.355f);
+    EXPECT_GT (largestDiffuser, 0.15f);
+}
+
+TEST (TapeTransport, AmountGlidesInsteadOfJumping)
+{
+    auto tape = makeTape (0.0f);
+    tape.setAmount (1.0f, false);
+    tape.tick();
+
+    // After one tick W is about 1 / 1440: every offset is tiny but no longer zero.
+    EXPECT_FALSE (allOffsetsZero (tape));
+
+    for (int v = 0; v < TapeTransport::numVoices; ++v)
+        EXPECT_LT (std::abs (tape.getLineOffsetsMs (0)[v]), 0.01f) << v;
+}
