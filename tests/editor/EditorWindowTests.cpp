@@ -86,14 +86,29 @@ struct PresetMenuTest : ::testing::Test
     juce::DocumentWindow window{"Talvenorisco", juce::Colours::black, 0};
 };
 
+TEST_F (PresetMenuTest, ListsEveryProgramWithTheCurrentOneTicked)
+{
+    processor.setCurrentProgram (3);
+    auto* menu = openMenu();
+    ASSERT_NE (menu, nullptr);
+
+    // Under the preset bar.
+    EXPECT_GE (menu->getScreenY(), editor->getScreenY() + 48);
+    ASSERT_EQ (menu->getNumChildComponents(), processor.getNumPrograms());
+
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+    {
+        auto* item = menu->getChildComponent (i)->getAccessibilityHandler();
+        ASSERT_NE (item, nullptr);
+        EXPECT_EQ (item->getTitle(), processor.getProgramName (i)) << i;
+        EXPECT_EQ (item->getCurrentState().isChecked(), i == 3) << i;
+    }
+}
+
 TEST_F (PresetMenuTest, ChoosingAnItemSelectsThatProgram)
 {
     auto* menu = openMenu();
     ASSERT_NE (menu, nullptr);
-
-    // Under the preset bar, as wide as the editor.
-    EXPECT_GE (menu->getScreenY(), editor->getScreenY() + 48);
-    EXPECT_EQ (menu->getNumChildComponents(), processor.getNumPrograms());
 
     press (*menu, juce::KeyPress::downKey, 3);
     press (*menu, juce::KeyPress::returnKey);

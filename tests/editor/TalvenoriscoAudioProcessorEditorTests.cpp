@@ -188,18 +188,30 @@ TEST_F (EditorTest, EveryControlFollowsAndWritesItsParameter)
 
 TEST_F (EditorTest, DoubleClickReturnsKnobsToTheirDefaultsAndFadersToZero)
 {
-    const std::array<double, numSlots> expected{0.0,  1.0,     0.5, 0.8, 0.5, 0.5,
-                                                20.0, 14000.0, 2.0, 0.0, 0.0, 12.0};
+    const std::array<float, numSlots> defaults{0.0f,  1.0f,     0.5f, 0.8f, 0.5f, 0.5f,
+                                               20.0f, 14000.0f, 2.0f, 0.0f, 0.0f, 12.0f};
+
+    const auto doubleClick = [this] (juce::Slider& control)
+    { control.mouseDoubleClick (eventAt (control.getBounds().getCentre(), &control, {}, 2)); };
 
     for (int slot = 0; slot < numSlots; ++slot)
     {
-        EXPECT_TRUE (knob (slot).isDoubleClickReturnEnabled()) << slot;
-        EXPECT_EQ (knob (slot).getDoubleClickReturnValue(), expected[(size_t)slot]) << slot;
-        EXPECT_TRUE (fader (slot).isDoubleClickReturnEnabled()) << slot;
-        EXPECT_EQ (fader (slot).getDoubleClickReturnValue(), 0.0) << slot;
+        const auto id = slotParamIds[(size_t)slot];
+        knob (slot).setValue (knob (slot).getMaximum(), juce::sendNotificationSync);
+        doubleClick (knob (slot));
+        EXPECT_FLOAT_EQ (getPlain (processor, id), defaults[(size_t)slot]) << id;
+
+        fader (slot).setValue (-0.6, juce::sendNotificationSync);
+        doubleClick (fader (slot));
+        EXPECT_EQ (getPlain (processor, slotAmountIds[(size_t)slot]), 0.0f) << slotAmountIds[(size_t)slot];
+
+        // Alt-click does the same.
+        EXPECT_EQ (knob (slot).getDoubleClickReturnValue(), defaults[(size_t)slot]) << id;
     }
 
-    EXPECT_EQ (slider (outGainChild).getDoubleClickReturnValue(), 0.0);
+    setPlain (processor, ParamIds::outGain, 9.0f);
+    doubleClick (slider (outGainChild));
+    EXPECT_EQ (getPlain (processor, ParamIds::outGain), 0.0f);
 }
 } // namespace
 
