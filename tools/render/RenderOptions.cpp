@@ -6,12 +6,6 @@
 
 namespace
 {
-[[noreturn]] void fail (const juce::String& message)
-{
-    juce::ConsoleApplication::fail (message);
-    std::abort(); // fail() always throws
-}
-
 /** Removes an option and its value ("--name VALUE" or "--name=VALUE") from the
     list. Returns false when the option is absent.
 */
@@ -32,7 +26,7 @@ bool takeOption (juce::ArgumentList& args, const juce::String& name, juce::Strin
     }
 
     if (index + 1 >= args.size())
-        fail (name + " needs a value");
+        failWith (name + " needs a value");
 
     value = args[index + 1].text;
     args.arguments.removeRange (index, 2);
@@ -45,7 +39,7 @@ bool takeSingleOption (juce::ArgumentList& args, const juce::String& name, juce:
     const bool found = takeOption (args, name, value);
 
     if (args.containsOption (name))
-        fail (name + " is given more than once");
+        failWith (name + " is given more than once");
 
     return found;
 }
@@ -55,8 +49,8 @@ double parseNumber (const juce::String& text, const juce::String& option, double
     const auto value = parseFiniteNumber (text);
 
     if (!value.has_value() || *value < minimum || *value > maximum)
-        fail (option + " expects a number from " + formatNumber (minimum) + " to " + formatNumber (maximum) +
-              ", got '" + text + "'");
+        failWith (option + " expects a number from " + formatNumber (minimum) + " to " +
+                  formatNumber (maximum) + ", got '" + text + "'");
 
     return *value;
 }
@@ -66,7 +60,7 @@ int parseWholeNumber (const juce::String& text, const juce::String& option, int 
     const double value = parseNumber (text, option, minimum, maximum);
 
     if (value != std::floor (value))
-        fail (option + " expects a whole number, got '" + text + "'");
+        failWith (option + " expects a whole number, got '" + text + "'");
 
     return (int)value;
 }
@@ -77,7 +71,7 @@ ParameterSetting parseSetting (const juce::String& text)
     const auto valueText = text.fromFirstOccurrenceOf ("=", false, false).trim();
 
     if (!text.containsChar ('=') || id.isEmpty() || valueText.isEmpty())
-        fail ("--set expects ID=VALUE, got '" + text + "'");
+        failWith ("--set expects ID=VALUE, got '" + text + "'");
 
     return {id, valueText};
 }
@@ -87,7 +81,7 @@ int parseBits (const juce::String& text)
     const auto bits = parseFiniteNumber (text).value_or (0.0);
 
     if (bits != 16.0 && bits != 24.0 && bits != 32.0)
-        fail ("--bits expects 16, 24 or 32 (32 is float), got '" + text + "'");
+        failWith ("--bits expects 16, 24 or 32 (32 is float), got '" + text + "'");
 
     return (int)bits;
 }
@@ -106,7 +100,7 @@ void takeGeneratedSource (juce::ArgumentList& args, RenderOptions& options)
     if (takeSingleOption (args, "--demo", value))
     {
         if (impulse)
-            fail ("--impulse and --demo cannot be combined");
+            failWith ("--impulse and --demo cannot be combined");
 
         options.source = InputSource::demo;
         options.generatedSeconds = parseNumber (value, "--demo", 0.5, 60.0);
@@ -115,7 +109,7 @@ void takeGeneratedSource (juce::ArgumentList& args, RenderOptions& options)
     if (takeSingleOption (args, "--rate", value))
     {
         if (options.source == InputSource::file)
-            fail ("--rate applies only with --impulse or --demo: an input file keeps its own rate");
+            failWith ("--rate applies only with --impulse or --demo: an input file keeps its own rate");
 
         options.generatedRate = parseNumber (value, "--rate", 8000.0, 384000.0);
     }
@@ -125,29 +119,29 @@ void takeFiles (const juce::ArgumentList& args, RenderOptions& options)
 {
     for (const auto& argument : args.arguments)
         if (argument.isOption() && argument.text.length() > 1)
-            fail ("Unknown option " + argument.text + " (run with --help for the list)");
+            failWith ("Unknown option " + argument.text + " (run with --help for the list)");
 
     const bool needsInput = options.source == InputSource::file;
 
     if (args.size() != (needsInput ? 2 : 1))
-        fail (needsInput ? "Expected INPUT and OUTPUT files (run with --help for the usage)"
-                         : "Expected only an OUTPUT file with --impulse or --demo");
+        failWith (needsInput ? "Expected INPUT and OUTPUT files (run with --help for the usage)"
+                             : "Expected only an OUTPUT file with --impulse or --demo");
 
     if (needsInput)
     {
         options.input = args[0].resolveAsFile();
 
         if (!options.input.existsAsFile())
-            fail ("Input file not found: " + options.input.getFullPathName());
+            failWith ("Input file not found: " + options.input.getFullPathName());
     }
 
     options.output = args[args.size() - 1].resolveAsFile();
 
     if (!options.output.hasFileExtension ("wav;aif;aiff"))
-        fail ("OUTPUT must end in .wav, .aif or .aiff: " + options.output.getFullPathName());
+        failWith ("OUTPUT must end in .wav, .aif or .aiff: " + options.output.getFullPathName());
 
     if (!options.output.getParentDirectory().isDirectory())
-        fail ("Output folder does not exist: " + options.output.getParentDirectory().getFullPathName());
+        failWith ("Output folder does not exist: " + options.output.getParentDirectory().getFullPathName());
 }
 
 void chooseBitDepth (RenderOptions& options)
@@ -155,12 +149,18 @@ void chooseBitDepth (RenderOptions& options)
     const bool aiff = options.output.hasFileExtension ("aif;aiff");
 
     if (aiff && options.bitsPerSample == 32)
-        fail ("AIFF files hold 16 or 24-bit samples: use --bits 16 or 24, or a .wav OUTPUT for float");
+        failWith ("AIFF files hold 16 or 24-bit samples: use --bits 16 or 24, or a .wav OUTPUT for float");
 
     if (options.bitsPerSample == 0)
         options.bitsPerSample = aiff ? 24 : 32;
 }
 } // namespace
+
+void failWith (const juce::String& message)
+{
+    juce::ConsoleApplication::fail (message);
+    std::abort(); // not reached: fail() throws
+}
 
 std::optional<double> parseFiniteNumber (const juce::String& text)
 {
@@ -217,7 +217,7 @@ RenderOptions parseRenderOptions (juce::ArgumentList args)
         options.preset = value.trim();
 
         if (options.preset.isEmpty())
-            fail ("--preset needs a number from 1 to 8 or a preset name");
+            failWith ("--preset needs a number from 1 to 8 or a preset name");
     }
 
     if (takeSingleOption (args, "--state", value))
@@ -231,8 +231,8 @@ RenderOptions parseRenderOptions (juce::ArgumentList args)
         options.saveStateFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
 
         if (!options.saveStateFile.getParentDirectory().isDirectory())
-            fail ("Folder for --save-state does not exist: " +
-                  options.saveStateFile.getParentDirectory().getFullPathName());
+            failWith ("Folder for --save-state does not exist: " +
+                      options.saveStateFile.getParentDirectory().getFullPathName());
     }
 
     if (takeSingleOption (args, "--tail", value))

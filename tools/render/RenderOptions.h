@@ -39,6 +39,11 @@ struct RenderOptions
     int bitsPerSample = 0; // 0: 32-bit float for WAV, 24 for AIFF (which holds no floats)
 };
 
+/** Stops the program with an error message on stderr and exit code 1, through
+    juce::ConsoleApplication::fail (which throws to the command runner).
+*/
+[[noreturn]] void failWith (const juce::String& message);
+
 /** The number a whole text spells, if it is one and finite ("0.5", "-12", "1e3"). */
 std::optional<double> parseFiniteNumber (const juce::String& text);
 

@@ -1,7 +1,6 @@
 #include "Renderer.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -10,12 +9,6 @@
 
 namespace
 {
-[[noreturn]] void fail (const juce::String& message)
-{
-    juce::ConsoleApplication::fail (message);
-    std::abort(); // fail() always throws
-}
-
 juce::String parameterId (const juce::AudioProcessorParameter* parameter)
 {
     if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter))
@@ -69,9 +62,9 @@ void applyPreset (juce::AudioProcessor& processor, const juce::String& text)
     const int index = findPresetIndex (processor, text);
 
     if (index < 0)
-        fail ("Unknown preset '" + text + "': use a number from 1 to " +
-              juce::String (processor.getNumPrograms()) + " or one of these names:\n" +
-              listPresets (processor));
+        failWith ("Unknown preset '" + text + "': use a number from 1 to " +
+                  juce::String (processor.getNumPrograms()) + " or one of these names:\n" +
+                  listPresets (processor));
 
     processor.setCurrentProgram (index);
 }
@@ -81,15 +74,15 @@ void applyStateFile (TalvenoriscoAudioProcessor& processor, const juce::File& fi
     juce::MemoryBlock data;
 
     if (!file.loadFileAsData (data))
-        fail ("Cannot read state file: " + file.getFullPathName());
+        failWith ("Cannot read state file: " + file.getFullPathName());
 
     const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int)data.getSize());
     const auto stateType = processor.apvts.state.getType().toString();
 
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (stateType))
-        fail (file.getFullPathName() +
-              " is not a Talvenorisco state file (one written by \"Save current state\" "
-              "or --save-state)");
+        failWith (file.getFullPathName() +
+                  " is not a Talvenorisco state file (one written by \"Save current state\" "
+                  "or --save-state)");
 
     processor.setStateInformation (data.getData(), (int)data.getSize());
 }
@@ -100,7 +93,7 @@ void applyParameterSetting (juce::AudioProcessor& processor, juce::AudioProcesso
     auto* parameter = apvts.getParameter (setting.id);
 
     if (parameter == nullptr)
-        fail ("Unknown parameter ID '" + setting.id + "'. Valid IDs: " + allParameterIds (processor));
+        failWith ("Unknown parameter ID '" + setting.id + "'. Valid IDs: " + allParameterIds (processor));
 
     const auto number = parseFiniteNumber (setting.valueText);
     const auto& range = parameter->getNormalisableRange();
@@ -109,13 +102,13 @@ void applyParameterSetting (juce::AudioProcessor& processor, juce::AudioProcesso
         setting.id + " takes " + formatNumber (range.start) + " to " + formatNumber (range.end);
 
     if (isSwitch (parameter) && !(number.has_value() && (value == 0.0f || value == 1.0f)))
-        fail (setting.id + " is a switch: use 0 (off) or 1 (on), not '" + setting.valueText + "'");
+        failWith (setting.id + " is a switch: use 0 (off) or 1 (on), not '" + setting.valueText + "'");
 
     if (!number.has_value())
-        fail ("'" + setting.valueText + "' is not a number: " + rangeText);
+        failWith ("'" + setting.valueText + "' is not a number: " + rangeText);
 
     if (value < range.start || value > range.end)
-        fail (setting.id + "=" + setting.valueText + " is out of range: " + rangeText);
+        failWith (setting.id + "=" + setting.valueText + " is out of range: " + rangeText);
 
     parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (value)));
 }
@@ -125,7 +118,7 @@ void checkRenderLength (const InputSignal& input, double tailSeconds)
     const double totalSamples = input.audio.getNumSamples() + std::round (tailSeconds * input.sampleRate);
 
     if (totalSamples >= (double)std::numeric_limits<int>::max())
-        fail ("The input is too long to render in one piece");
+        failWith ("The input is too long to render in one piece");
 }
 } // namespace
 
@@ -182,22 +175,22 @@ InputSignal readAudioFile (const juce::File& file)
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
     if (reader == nullptr)
-        fail ("Cannot read " + file.getFullPathName() + ": not a WAV or AIFF file");
+        failWith ("Cannot read " + file.getFullPathName() + ": not a WAV or AIFF file");
 
     const auto numChannels = (int)reader->numChannels;
 
     if (numChannels != 1 && numChannels != 2)
-        fail (file.getFullPathName() + " has " + juce::String (numChannels) +
-              " channels: only mono and stereo files can be rendered");
+        failWith (file.getFullPathName() + " has " + juce::String (numChannels) +
+                  " channels: only mono and stereo files can be rendered");
 
     if (reader->lengthInSamples >= std::numeric_limits<int>::max())
-        fail ("The input is too long to render in one piece");
+        failWith ("The input is too long to render in one piece");
 
     InputSignal input{juce::AudioBuffer<float> (numChannels, (int)reader->lengthInSamples),
                       reader->sampleRate};
 
     if (!reader->read (&input.audio, 0, input.audio.getNumSamples(), 0, true, true))
-        fail ("Cannot read the audio of " + file.getFullPathName());
+        failWith ("Cannot read the audio of " + file.getFullPathName());
 
     return input;
 }
@@ -239,7 +232,7 @@ juce::AudioBuffer<float> renderSignal (TalvenoriscoAudioProcessor& processor, co
     layout.outputBuses.add (channelSet);
 
     if (!processor.setBusesLayout (layout))
-        fail ("The processor refused a " + channelSet.getDescription() + " layout");
+        failWith ("The processor refused a " + channelSet.getDescription() + " layout");
 
     processor.setRateAndBufferSizeDetails (input.sampleRate, blockSize);
     processor.prepareToPlay (input.sampleRate, blockSize);
@@ -268,7 +261,7 @@ void writeAudioFile (const juce::AudioBuffer<float>& audio, double sampleRate, i
     auto* format = formats.findFormatForFileExtension (output.getFileExtension());
 
     if (format == nullptr)
-        fail ("No audio format writes " + output.getFileExtension() + " files");
+        failWith ("No audio format writes " + output.getFileExtension() + " files");
 
     // Destroyed last: deletes the temporary file on any failure below.
     juce::TemporaryFile temporary (output, juce::TemporaryFile::useHiddenFile);
@@ -277,19 +270,19 @@ void writeAudioFile (const juce::AudioBuffer<float>& audio, double sampleRate, i
         std::unique_ptr<juce::OutputStream> stream = temporary.getFile().createOutputStream();
 
         if (stream == nullptr)
-            fail ("Cannot write into " + output.getParentDirectory().getFullPathName());
+            failWith ("Cannot write into " + output.getParentDirectory().getFullPathName());
 
         std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
             stream.get(), sampleRate, (unsigned int)audio.getNumChannels(), bitsPerSample, {}, 0));
 
         if (writer == nullptr)
-            fail ("Cannot write a " + juce::String (bitsPerSample) + "-bit " + format->getFormatName() +
-                  " file at " + formatNumber (sampleRate) + " Hz");
+            failWith ("Cannot write a " + juce::String (bitsPerSample) + "-bit " + format->getFormatName() +
+                      " file at " + formatNumber (sampleRate) + " Hz");
 
         stream.release(); // the writer owns it now
 
         if (!writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-            fail ("Writing " + output.getFullPathName() + " failed (is the disk full?)");
+            failWith ("Writing " + output.getFullPathName() + " failed (is the disk full?)");
     }
 
     // The header is written when the writer closes; a short file means it failed.
@@ -297,10 +290,10 @@ void writeAudioFile (const juce::AudioBuffer<float>& audio, double sampleRate, i
         (juce::int64)audio.getNumSamples() * audio.getNumChannels() * (bitsPerSample / 8);
 
     if (temporary.getFile().getSize() < expectedBytes)
-        fail ("Writing " + output.getFullPathName() + " failed (is the disk full?)");
+        failWith ("Writing " + output.getFullPathName() + " failed (is the disk full?)");
 
     if (!temporary.overwriteTargetFileWithTemporary())
-        fail ("Cannot replace " + output.getFullPathName());
+        failWith ("Cannot replace " + output.getFullPathName());
 }
 
 void writeStateFile (juce::AudioProcessor& processor, const juce::File& file)
@@ -310,7 +303,7 @@ void writeStateFile (juce::AudioProcessor& processor, const juce::File& file)
 
     // replaceWithData goes through a temporary file too
     if (!file.replaceWithData (state.getData(), state.getSize()))
-        fail ("Cannot write state file: " + file.getFullPathName());
+        failWith ("Cannot write state file: " + file.getFullPathName());
 }
 
 void runRender (const RenderOptions& options, const ProgressCallback& progress)
