@@ -204,10 +204,15 @@ TEST_F (EditorTest, DoubleClickReturnsKnobsToTheirDefaultsAndFadersToZero)
         fader (slot).setValue (-0.6, juce::sendNotificationSync);
         doubleClick (fader (slot));
         EXPECT_EQ (getPlain (processor, slotAmountIds[(size_t)slot]), 0.0f) << slotAmountIds[(size_t)slot];
-
-        // Alt-click does the same.
-        EXPECT_EQ (knob (slot).getDoubleClickReturnValue(), defaults[(size_t)slot]) << id;
     }
+
+    // Alt-click does the same.
+    auto& highCut = knob (highCutSlot);
+    highCut.setValue (900.0, juce::sendNotificationSync);
+    highCut.mouseDown (eventAt (
+        highCut.getBounds().getCentre(), &highCut,
+        juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier)));
+    EXPECT_EQ (getPlain (processor, ParamIds::highCut), 14000.0f);
 
     setPlain (processor, ParamIds::outGain, 9.0f);
     doubleClick (slider (outGainChild));
