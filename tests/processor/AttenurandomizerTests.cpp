@@ -207,3 +207,31 @@ TEST (Attenurandomizer, PositiveAmountsBloomAroundTheValueNegativeOnesDwellAtThe
         EXPECT_GT (edge, bloom * 1.5);
     }
 }
+
+TEST (Attenurandomizer, AnActiveRandomizerMovesTheSound)
+{
+    // Long enough for the SIZE slot's first random points to arrive.
+    const auto input = testing_helpers::makeNoise (2, 48000 * 6, 7, 0.25f);
+
+    auto renderWithSizeAmount = [&] (float amount)
+    {
+        RenderFixture fixture;
+        setPlain (fixture.processor, "SIZE_RND", amount);
+        fixture.prepare();
+        return fixture.render (input, 512);
+    };
+
+    const auto still = renderWithSizeAmount (0.0f);
+    const auto moving = renderWithSizeAmount (1.0f);
+
+    EXPECT_TRUE (testing_helpers::allFinite (still));
+    EXPECT_TRUE (testing_helpers::allFinite (moving));
+    EXPECT_FALSE (testing_helpers::bitIdentical (still, moving));
+
+    // The difference is audible, not a rounding residue.
+    juce::AudioBuffer<float> difference (moving);
+    for (int c = 0; c < 2; ++c)
+        difference.addFrom (c, 0, still, c, 0, still.getNumSamples(), -1.0f);
+    EXPECT_GT (difference.getRMSLevel (0, 0, difference.getNumSamples()),
+               0.01f * still.getRMSLevel (0, 0, still.getNumSamples()));
+}
