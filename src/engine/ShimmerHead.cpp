@@ -15,7 +15,11 @@ float readCircularCubic (const float* memory, int length, int writePos, float de
     else if (p >= (float)length)
         p -= (float)length;
 
+    // A position a hair below 0 wraps to exactly length in float, which is
+    // position 0: take the fraction (0 then) before wrapping the index, or
+    // the cubic would be evaluated at t = length.
     int i = (int)p;
+    const float fraction = p - (float)i;
 
     if (i >= length)
         i = 0;
@@ -23,7 +27,7 @@ float readCircularCubic (const float* memory, int length, int writePos, float de
     const int before = i == 0 ? length - 1 : i - 1;
     const int after = i + 1 == length ? 0 : i + 1;
     const int afterNext = after + 1 == length ? 0 : after + 1;
-    return cubicHermite (memory[before], memory[i], memory[after], memory[afterNext], p - (float)i);
+    return cubicHermite (memory[before], memory[i], memory[after], memory[afterNext], fraction);
 }
 
 void ShimmerHead::prepare (double newSampleRate, int numChannels, float initialPhase, float windowMs,

@@ -137,6 +137,11 @@ TEST (ShimmerHead, CircularReadReturnsStoredSamplesAtWholeDelays)
                        memory[(size_t)((writePos - delay + length) % length)])
                 << writePos << " " << delay;
 
+    // A delay a hair above 0 at writePos 0 lands exactly on length in float: position 0.
+    std::vector<float> longMemory (16800, 0.0f);
+    longMemory[0] = 1.0f;
+    EXPECT_EQ (readCircularCubic (longMemory.data(), 16800, 0, 1.0e-6f), 1.0f);
+
     // Between samples the Catmull-Rom cubic reproduces a parabola exactly.
     EXPECT_FLOAT_EQ (readCircularCubic (memory.data(), length, 5, 1.5f), 3.5f * 3.5f);
 }
