@@ -4,8 +4,8 @@ void AllpassDiffuser::prepare (int newLength, int numChannels)
 {
     length = std::max (0, newLength);
     writePos = 0;
-    buffer.setSize (numChannels, length, false, false, true);
-    buffer.clear();
+    longestDelay = (float)(length - 1);
+    memory.prepare (length, numChannels);
 }
 
 DiffusionCoefficients diffusionCoefficients (float diffusion) noexcept

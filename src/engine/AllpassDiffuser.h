@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "DelayReadPosition.h"
+#include "DelayMemory.h"
 
 /** A Schroeder all-pass with a linearly interpolated delay: the input
     diffusers smear transients before the tank, the in-loop ones smear each
@@ -19,14 +19,13 @@ public:
     */
     float process (int channel, float x, float delaySamples, float g) noexcept
     {
-        if (channel >= buffer.getNumChannels() || length <= 0)
+        if (channel >= memory.getNumChannels() || length <= 0)
             return x;
 
-        auto* data = buffer.getWritePointer (channel);
-        const float delay = std::max (0.0f, std::min ((float)(length - 1), delaySamples));
-        const float delayed = readLinear (data, length, delayReadPosition (writePos, delay, length));
+        const float delay = std::max (0.0f, std::min (longestDelay, delaySamples));
+        const float delayed = memory.readLinear (channel, delayReadPosition (writePos, delay, length));
         const float v = x - g * delayed;
-        data[writePos] = v;
+        memory.write (channel, writePos, v);
         return g * v + delayed;
     }
 
@@ -38,9 +37,10 @@ public:
     }
 
 private:
-    juce::AudioBuffer<float> buffer;
+    DelayMemory memory;
     int writePos = 0;
     int length = 0;
+    float longestDelay = 0.0f; // length - 1
 };
 
 /** The all-pass coefficients that DIFFUSION (0..1) gives the input and the in-loop diffusers. */

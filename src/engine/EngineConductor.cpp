@@ -15,28 +15,33 @@ struct BlockTargets
     float inputCoefficient;
 };
 
-/** Sylvester-ordered Walsh-Hadamard mix as a three-stage butterfly, scaled to keep the energy. */
+/** Sylvester-ordered Walsh-Hadamard mix as a three-stage butterfly (pairs one,
+    two, then four apart), scaled by 1 / sqrt (8) so it keeps the energy.
+*/
 void hadamardMix (const float* in, float* out) noexcept
 {
-    for (int i = 0; i < numLines; ++i)
-        out[i] = in[i];
+    float a[numLines], b[numLines];
 
-    for (int half = 1; half < numLines; half *= 2)
+    for (int i = 0; i < numLines; i += 2)
     {
-        for (int start = 0; start < numLines; start += 2 * half)
+        a[i] = in[i] + in[i + 1];
+        a[i + 1] = in[i] - in[i + 1];
+    }
+
+    for (int i = 0; i < numLines; i += 4)
+    {
+        for (int j = i; j < i + 2; ++j)
         {
-            for (int i = start; i < start + half; ++i)
-            {
-                const float a = out[i];
-                const float b = out[i + half];
-                out[i] = a + b;
-                out[i + half] = a - b;
-            }
+            b[j] = a[j] + a[j + 2];
+            b[j + 2] = a[j] - a[j + 2];
         }
     }
 
-    for (int i = 0; i < numLines; ++i)
-        out[i] *= EngineTables::invSqrt8;
+    for (int i = 0; i < 4; ++i)
+    {
+        out[i] = (b[i] + b[i + 4]) * EngineTables::invSqrt8;
+        out[i + 4] = (b[i] - b[i + 4]) * EngineTables::invSqrt8;
+    }
 }
 
 /** The frozen loop's soft clip: unity up to 0.9, then bending towards 0.995. */

@@ -4,6 +4,6 @@ void FdnDelayLine::prepare (int newLength, int numChannels)
 {
     length = std::max (0, newLength);
     writePos = 0;
-    buffer.setSize (numChannels, length, false, false, true);
-    buffer.clear();
+    longestDelay = (float)(length - 3);
+    memory.prepare (length, numChannels);
 }

@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "DelayReadPosition.h"
+#include "DelayMemory.h"
 
 /** One of the tank's eight delay lines: a long circular memory per channel,
     read with cubic interpolation at a modulated delay and written once per
@@ -19,19 +19,18 @@ public:
     */
     float readCubic (int channel, float delaySamples) const noexcept
     {
-        if (channel >= buffer.getNumChannels() || length < 4)
+        if (channel >= memory.getNumChannels() || length < 4)
             return 0.0f;
 
-        const float delay = std::max (1.0f, std::min ((float)(length - 3), delaySamples));
-        return ::readCubic (buffer.getReadPointer (channel), length,
-                            delayReadPosition (writePos, delay, length));
+        const float delay = std::max (1.0f, std::min (longestDelay, delaySamples));
+        return memory.readCubic (channel, delayReadPosition (writePos, delay, length));
     }
 
     /** Stores x at the write position of a channel. */
     void write (int channel, float x) noexcept
     {
-        if (channel < buffer.getNumChannels() && length > 0)
-            buffer.getWritePointer (channel)[writePos] = x;
+        if (channel < memory.getNumChannels())
+            memory.write (channel, writePos, x);
     }
 
     /** Once per sample after all channels. */
@@ -42,7 +41,8 @@ public:
     }
 
 private:
-    juce::AudioBuffer<float> buffer;
+    DelayMemory memory;
     int writePos = 0;
     int length = 0;
+    float longestDelay = 0.0f; // length - 3
 };

@@ -7,8 +7,8 @@ void PreDelayLine::prepare (double newSampleRate, float maximumDelayMs, int numC
     length = std::max (64, (int)std::ceil ((maximumDelayMs + 5.0) / 1000.0 * sampleRate) + 16);
     writePos = 0;
 
-    buffer.setSize (std::max (2, numChannels), length, false, false, true);
-    buffer.clear();
+    longestDelay = (float)(length - 2);
+    memory.prepare (length, std::max (2, numChannels));
 
     currentDelay = targetDelay;
 

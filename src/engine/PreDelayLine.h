@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "DelayReadPosition.h"
+#include "DelayMemory.h"
 
 /** The variable pre-delay before the tank: one memory per channel with a
     shared write position. Delay changes glide with a 25 ms one-pole, so a
@@ -24,20 +24,18 @@ public:
     /** One sample of one channel: stores x and returns the delayed sample. */
     float process (int channel, float x) noexcept
     {
-        if (length <= 0 || channel >= buffer.getNumChannels())
+        if (length <= 0 || channel >= memory.getNumChannels())
             return x;
-
-        auto* data = buffer.getWritePointer (channel);
 
         if (currentDelay < 0.1f)
         {
-            data[writePos] = x;
+            memory.write (channel, writePos, x);
             return x;
         }
 
-        const float delay = std::min ((float)(length - 2), currentDelay);
-        const float y = readLinear (data, length, delayReadPosition (writePos, delay, length));
-        data[writePos] = x;
+        const float delay = std::min (longestDelay, currentDelay);
+        const float y = memory.readLinear (channel, delayReadPosition (writePos, delay, length));
+        memory.write (channel, writePos, x);
         return y;
     }
 
@@ -57,9 +55,10 @@ public:
     float getCurrentDelaySamples() const noexcept { return currentDelay; }
 
 private:
-    juce::AudioBuffer<float> buffer;
+    DelayMemory memory;
     int writePos = 0;
     int length = 0;
+    float longestDelay = 0.0f; // length - 2
     double sampleRate = 44100.0;
     float maxDelayMs = 250.0f;
     float currentDelay = 0.0f;

@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "DelayReadPosition.h"
+#include "DelayMemory.h"
 
 /** The REVERSE stage: two taps run backwards through the recent signal at
     normal speed, each playing one window-long segment in reverse under a sine
@@ -30,11 +30,10 @@ public:
     /** One sample of one channel: records x and returns the blend of x and its reversed segment. */
     float process (int channel, float x) noexcept
     {
-        if (length <= 0 || channel >= buffer.getNumChannels())
+        if (length <= 0 || channel >= memory.getNumChannels())
             return x;
 
-        auto* data = buffer.getWritePointer (channel);
-        data[writePos] = x;
+        memory.write (channel, writePos, x);
 
         if (mix <= 1.0e-5f)
             return x;
@@ -42,8 +41,8 @@ public:
         // Channel 1 runs a quarter cycle behind, every other channel with channel 0.
         const float t = wrapUnit (channel == 1 ? phase + 0.25f : phase);
         const float u = wrapUnit (t + 0.5f);
-        const float a = read (data, 2.0f * t * window + 1.0f);
-        const float b = read (data, 2.0f * u * window + 1.0f);
+        const float a = read (channel, 2.0f * t * window + 1.0f);
+        const float b = read (channel, 2.0f * u * window + 1.0f);
         constexpr auto pi = juce::MathConstants<float>::pi;
         const float y = (a * std::sin (pi * t) + b * std::sin (pi * u)) * 1.14f;
         return x + mix * (y - x);
@@ -64,15 +63,16 @@ public:
 private:
     static float wrapUnit (float x) noexcept { return x >= 1.0f ? x - 1.0f : x; }
 
-    float read (const float* data, float delaySamples) const noexcept
+    float read (int channel, float delaySamples) const noexcept
     {
-        const float delay = std::max (2.0f, std::min ((float)(length - 4), delaySamples));
-        return readCubic (data, length, delayReadPosition (writePos, delay, length));
+        const float delay = std::max (2.0f, std::min (longestDelay, delaySamples));
+        return memory.readCubic (channel, delayReadPosition (writePos, delay, length));
     }
 
-    juce::AudioBuffer<float> buffer;
+    DelayMemory memory;
     int writePos = 0;
     int length = 0;
+    float longestDelay = 0.0f; // length - 4
     double sampleRate = 44100.0;
     float window = 0.0f;
     float windowTarget = 0.0f;
