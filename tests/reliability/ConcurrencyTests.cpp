@@ -2,9 +2,11 @@
 // closes editors (their timers running), applies presets, saves and restores
 // state and moves parameters. Built with ThreadSanitizer (build-tsan/) this
 // test proves the absence of data races; in the normal build it proves that
-// nothing crashes and the output stays finite.
+// nothing crashes and the output stays finite. TALVENORISCO_CONCURRENCY_ROUNDS
+// sets the number of editor rounds (12 by default).
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -100,7 +102,10 @@ TEST (Concurrency, MessageThreadWorkRacesNothingOnTheAudioThread)
 
     AudioThread audio (processor, seed);
 
-    for (int round = 0; round < 12; ++round)
+    const char* roundsText = std::getenv ("TALVENORISCO_CONCURRENCY_ROUNDS");
+    const int rounds = roundsText != nullptr ? std::atoi (roundsText) : 12;
+
+    for (int round = 0; round < rounds; ++round)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);

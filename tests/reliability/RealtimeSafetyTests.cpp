@@ -56,9 +56,17 @@ public:
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
                                         numSamples);
 
-        realtime_watch::ScopedAudioThread audioThread;
-        processor.processBlock (block, midi);
+        {
+            realtime_watch::ScopedAudioThread audioThread;
+            processor.processBlock (block, midi);
+        }
+
+        ++blocksProcessed;
+        samplesProcessed += numSamples;
     }
+
+    juce::int64 blocksProcessed = 0;
+    juce::int64 samplesProcessed = 0;
 
     SignalSource& getSignal() noexcept { return signal; }
 
@@ -122,6 +130,10 @@ TEST_P (RealtimeSafety, ProcessBlockNeverAllocatesFreesOrLocks)
     EXPECT_EQ (after.allocations - before.allocations, 0);
     EXPECT_EQ (after.frees - before.frees, 0);
     EXPECT_EQ (after.locks - before.locks, 0);
+    std::cout << "[ realtime ] " << GetParam() << ": " << host.blocksProcessed << " blocks, "
+              << host.samplesProcessed << " samples, " << (after.allocations - before.allocations)
+              << " allocations, " << (after.frees - before.frees) << " frees, "
+              << (after.locks - before.locks) << " locks" << std::endl;
 }
 
 std::vector<RealtimeCase> allCases()
