@@ -86,15 +86,24 @@ TEST (Validator, RepeatedCreatePrepareReleaseDestroyCyclesSoundTheSame)
 }
 
 //==============================================================================
-class RatesAndChangingBlockSizes : public ::testing::TestWithParam<double>
+struct RateCase
+{
+    double sampleRate;
+    int preset;
+};
+
+std::ostream& operator<< (std::ostream& out, const RateCase& c)
+{
+    return out << c.sampleRate << " Hz, preset " << c.preset + 1;
+}
+
+class RatesAndChangingBlockSizes : public ::testing::TestWithParam<RateCase>
 {
 };
 
 TEST_P (RatesAndChangingBlockSizes, MatchTheSingleBlockRender)
 {
-    const double rate = GetParam();
-    const int preset = (int)(rate / 1000.0) % numFactoryPresets;
-    SCOPED_TRACE ("preset " + std::to_string (preset));
+    const auto [rate, preset] = GetParam();
 
     RenderFixture fixture (rate, 2, 512);
     applyPresetHoldingStill (fixture.processor, preset);
@@ -112,8 +121,12 @@ TEST_P (RatesAndChangingBlockSizes, MatchTheSingleBlockRender)
     EXPECT_TRUE (bitIdentical (whole, varied));
 }
 
+// Every rate a host offers, and every preset once.
 INSTANTIATE_TEST_SUITE_P (HostRates, RatesAndChangingBlockSizes,
-                          ::testing::Values (44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0));
+                          ::testing::Values (RateCase{44100.0, 0}, RateCase{48000.0, 1}, RateCase{88200.0, 2},
+                                             RateCase{96000.0, 3}, RateCase{176400.0, 4},
+                                             RateCase{192000.0, 5}, RateCase{44100.0, 6},
+                                             RateCase{48000.0, 7}));
 
 //==============================================================================
 TEST (Validator, EveryParameterSweptFromRandomValuesWhileProcessing)
