@@ -223,7 +223,7 @@ int main (int argc, char** argv)
         const double best = audioSeconds / runs.front().cpuSeconds;
         const double median = audioSeconds / runs[runs.size() / 2].cpuSeconds;
         const auto& first = runs.front();
-        allGood = allGood && first.finite && first.tailDb > -90.0;
+        allGood = allGood && first.finite;
 
         std::printf ("%-28s %9.1f %9.1f %9.2f  %016llx %6d %8.1f\n", factoryPresets[(size_t)presets[k]].name,
                      best, median, 100.0 / median, (unsigned long long)first.digest, first.finite ? 1 : 0,

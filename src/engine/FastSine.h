@@ -6,6 +6,7 @@
     (|x| < 64): the argument is reduced to a quarter turn with a three-part
     pi/2, then one of two short minimax polynomials is chosen by quadrant.
 */
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -25,8 +26,14 @@ inline float floatOf (uint32_t bits) noexcept
     return value;
 }
 
-/** Value at x of the sine shifted by quadrantOffset quarter turns. */
-inline float sineWithQuadrantOffset (float x, int quadrantOffset) noexcept
+/** sin and cos of the reduced argument r = x - k pi/2, |r| <= pi/4, and k. */
+struct QuarterTurn
+{
+    int k;
+    float sinePart, cosinePart;
+};
+
+inline QuarterTurn reduce (float x) noexcept
 {
     // Round x * 2/pi to the nearest integer with the 1.5 * 2^23 trick (no
     // library call, vectorises), then subtract k * pi/2 in three exact parts.
@@ -39,24 +46,65 @@ inline float sineWithQuadrantOffset (float x, int quadrantOffset) noexcept
     const float cosinePart =
         ((2.443315711809948e-5f * z - 1.388731625493765e-3f) * z + 4.166664568298827e-2f) * z * z - 0.5f * z +
         1.0f;
+    return {(int)k, sinePart, cosinePart};
+}
 
-    // Choose the polynomial and the sign by quadrant with bit masks rather
-    // than branches, so many calls in one loop still vectorise.
-    const auto quadrant = (uint32_t)((int)k + quadrantOffset);
+/** The sine shifted by quadrantOffset quarter turns, from a reduced argument.
+    Polynomial and sign are chosen with bit masks rather than branches, so many
+    calls in one loop still vectorise.
+*/
+inline float pick (const QuarterTurn& turn, int quadrantOffset) noexcept
+{
+    const auto quadrant = (uint32_t)(turn.k + quadrantOffset);
     const uint32_t cosineMask = 0u - (quadrant & 1u);
     const uint32_t signBit = (quadrant & 2u) << 30;
-    return floatOf (((bitsOf (sinePart) & ~cosineMask) | (bitsOf (cosinePart) & cosineMask)) ^ signBit);
+    return floatOf (((bitsOf (turn.sinePart) & ~cosineMask) | (bitsOf (turn.cosinePart) & cosineMask)) ^
+                    signBit);
 }
 } // namespace fast_sine_detail
 
 /** sin (x) for |x| < 64, about one ulp. Any thread; allocates nothing. */
 inline float fastSin (float x) noexcept
 {
-    return fast_sine_detail::sineWithQuadrantOffset (x, 0);
+    return fast_sine_detail::pick (fast_sine_detail::reduce (x), 0);
 }
 
 /** cos (x) for |x| < 64, about one ulp. Any thread; allocates nothing. */
 inline float fastCos (float x) noexcept
 {
-    return fast_sine_detail::sineWithQuadrantOffset (x, 1);
+    return fast_sine_detail::pick (fast_sine_detail::reduce (x), 1);
+}
+
+struct SineAndCosine
+{
+    float sine, cosine;
+};
+
+/** sin (x) and cos (x) for |x| < 64 from one argument reduction, each equal
+    to fastSin and fastCos. Any thread; allocates nothing.
+*/
+inline SineAndCosine fastSinCos (float x) noexcept
+{
+    const auto turn = fast_sine_detail::reduce (x);
+    return {fast_sine_detail::pick (turn, 0), fast_sine_detail::pick (turn, 1)};
+}
+
+/** sin (pi t) for t in [0, 1], the shape of a crossfade window, about one
+    ulp. By symmetry about t = 0.5 it needs only an eighth of a turn: the
+    cosine polynomial near the middle, the sine polynomial near the ends.
+    Any thread; allocates nothing.
+*/
+inline float halfCycleSine (float t) noexcept
+{
+    const float fromMiddle = std::abs (t - 0.5f);
+    const float fromEnd = 0.5f - fromMiddle; // exact where it is used
+    const bool nearMiddle = fromMiddle <= 0.25f;
+    const float x = 3.14159265f * (nearMiddle ? fromMiddle : fromEnd);
+    const float z = x * x;
+
+    const float sinePart = ((-1.9515295891e-4f * z + 8.3321608736e-3f) * z - 1.6666654611e-1f) * z * x + x;
+    const float cosinePart =
+        ((2.443315711809948e-5f * z - 1.388731625493765e-3f) * z + 4.166664568298827e-2f) * z * z - 0.5f * z +
+        1.0f;
+    return nearMiddle ? cosinePart : sinePart;
 }

@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include "DspHelpers.h"
+#include "VectorDispatch.h"
 
 namespace
 {
@@ -205,11 +206,18 @@ float LoopSaturator::process (int cell, int channel, float x) noexcept
     return processCell (parityStates[channel & 1], cell, currentConstants(), x);
 }
 
-void LoopSaturator::processLines (int channel, const float* in, float* out) noexcept
+TALVENORISCO_EIGHT_LANES void LoopSaturator::processLines (int channel, const float* in, float* out) noexcept
 {
     auto& states = parityStates[channel & 1];
     const auto constants = currentConstants();
 
+    // Local copies tell the compiler that in and out cannot alias the cells'
+    // states, so it vectorises without run-time overlap checks.
+    float input[numCells], output[numCells];
+    std::copy (in, in + numCells, input);
+
     for (int i = 0; i < numCells; ++i)
-        out[i] = processCell (states, i, constants, in[i]);
+        output[i] = processCell (states, i, constants, input[i]);
+
+    std::copy (output, output + numCells, out);
 }

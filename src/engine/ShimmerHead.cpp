@@ -6,28 +6,16 @@
 #include "DspHelpers.h"
 #include "FastSine.h"
 
-float readCircularCubic (const float* memory, int length, int writePos, float delaySamples) noexcept
+void writeGuarded (float* memory, int length, int position, float x) noexcept
 {
-    float p = (float)writePos - delaySamples;
+    // Logical sample k lives at memory[k + 1].
+    memory[position + 1] = x;
 
-    if (p < 0.0f)
-        p += (float)length;
-    else if (p >= (float)length)
-        p -= (float)length;
+    if (position == length - 1)
+        memory[0] = x;
 
-    // A position a hair below 0 wraps to exactly length in float, which is
-    // position 0: take the fraction (0 then) before wrapping the index, or
-    // the cubic would be evaluated at t = length.
-    int i = (int)p;
-    const float fraction = p - (float)i;
-
-    if (i >= length)
-        i = 0;
-
-    const int before = i == 0 ? length - 1 : i - 1;
-    const int after = i + 1 == length ? 0 : i + 1;
-    const int afterNext = after + 1 == length ? 0 : after + 1;
-    return cubicHermite (memory[before], memory[i], memory[after], memory[afterNext], fraction);
+    if (position < delayGuardSamples - 1)
+        memory[length + 1 + position] = x;
 }
 
 void ShimmerHead::prepare (double newSampleRate, int numChannels, float initialPhase, float windowMs,
@@ -50,7 +38,7 @@ void ShimmerHead::prepare (double newSampleRate, int numChannels, float initialP
 
     updateCoefficients();
 
-    buffer.setSize (std::max (numChannels, 1), length, false, false, true);
+    buffer.setSize (std::max (numChannels, 1), length + delayGuardSamples, false, false, true);
     buffer.clear();
 }
 
@@ -104,8 +92,8 @@ float ShimmerHead::process (int channel, float x) noexcept
         return x;
 
     // Written before reading, so a read delay of 0 returns x.
-    float* memory = buffer.getWritePointer (channel, 0);
-    memory[writePos] = x;
+    float* memory = buffer.getWritePointer (channel);
+    writeGuarded (memory, length, writePos, x);
 
     // Odd channels run a quarter period later, so left and right crossfade at different points.
     float t = phase + ((channel & 1) != 0 ? 0.25f : 0.0f);
@@ -117,9 +105,8 @@ float ShimmerHead::process (int channel, float x) noexcept
         u -= 1.0f;
 
     // Constant-power windows half a period apart; each is silent where its tap jumps.
-    constexpr float pi = juce::MathConstants<float>::pi;
-    const float s = readCircularCubic (memory, length, writePos, t * window) * fastSin (pi * t) +
-                    readCircularCubic (memory, length, writePos, u * window) * fastSin (pi * u);
+    const float s = readGuardedCubic (memory, length, writePos, t * window) * halfCycleSine (t) +
+                    readGuardedCubic (memory, length, writePos, u * window) * halfCycleSine (u);
 
     const int j = channel & (numFilterSlots - 1);
     const float y = (s + dcOut[j] - dcPrevIn[j]) * dcPole;

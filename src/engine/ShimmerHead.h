@@ -4,11 +4,45 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-/** Cubic (Catmull-Rom) read of a circular memory of length samples at a
-    fractional delay behind writePos: a delay of 0 returns memory[writePos],
-    whole delays return stored samples. delaySamples must lie in 0 .. length.
+#include "DspHelpers.h"
+
+/** Samples a guarded circular memory holds beyond its length: a copy of its
+    last sample before the first, and copies of its first three after the
+    last, so a four-point read never wraps an index.
 */
-float readCircularCubic (const float* memory, int length, int writePos, float delaySamples) noexcept;
+constexpr int delayGuardSamples = 4;
+
+/** Stores x at a position (0 .. length - 1) of a guarded circular memory of
+    length + delayGuardSamples floats, keeping the guard copies current.
+*/
+void writeGuarded (float* memory, int length, int position, float x) noexcept;
+
+/** Cubic (Catmull-Rom) read of a guarded circular memory at a fractional
+    delay behind writePos: a delay of 0 returns the sample at writePos, whole
+    delays return stored samples. delaySamples must lie in 0 .. length.
+*/
+inline float readGuardedCubic (const float* memory, int length, int writePos, float delaySamples) noexcept
+{
+    float p = (float)writePos - delaySamples;
+
+    if (p < 0.0f)
+        p += (float)length;
+    else if (p >= (float)length)
+        p -= (float)length;
+
+    // A position a hair below 0 wraps to exactly length in float, which is
+    // position 0: take the fraction (0 then) before wrapping the index, or
+    // the cubic would be evaluated at t = length.
+    int i = (int)p;
+    const float fraction = p - (float)i;
+
+    if (i >= length)
+        i = 0;
+
+    // memory[i] holds logical sample i - 1.
+    const float* points = memory + i;
+    return cubicHermite (points[0], points[1], points[2], points[3], fraction);
+}
 
 /** One pitch-transposing head of the shimmer section: a delay line read by
     two taps half a period apart whose delays sweep at (1 - ratio) samples per

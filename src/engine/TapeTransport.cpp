@@ -7,6 +7,7 @@
 
 #include "DspHelpers.h"
 #include "FastSine.h"
+#include "VectorDispatch.h"
 
 namespace
 {
@@ -110,7 +111,7 @@ void TapeTransport::updateDriftsAndDrags (int dragThreshold) noexcept
     }
 }
 
-void TapeTransport::tick() noexcept
+TALVENORISCO_EIGHT_LANES void TapeTransport::tick() noexcept
 {
     if (std::abs (amountTarget - amount) > 1.0e-5f)
         amount += (amountTarget - amount) * amountCoeff;
@@ -166,9 +167,23 @@ void TapeTransport::tick() noexcept
         const float dragCoeff = newDrag > dragSmoothed[v] ? dragRise : dragFall;
         dragSmoothed[v] += (newDrag - dragSmoothed[v]) * dragCoeff;
 
-        const float wow = fastSin (wowPhase[v]) + 0.25f * fastSin (2.0f * wowPhase[v]);
-        const float weave = fastSin (weavePhase[v]) + 0.3f * fastCos (2.0f * weavePhase[v] - wowPhase[v]);
-        const float flutter = flutterPhase[v];
+        // Three sine/cosine pairs give all eight shapes through the double
+        // and triple angle identities.
+        const auto wowAngle = fastSinCos (wowPhase[v]);
+        const auto weaveAngle = fastSinCos (weavePhase[v]);
+        const auto flutterAngle = fastSinCos (flutterPhase[v]);
+
+        const float wowDouble = 2.0f * wowAngle.sine * wowAngle.cosine;
+        const float weaveDoubleSine = 2.0f * weaveAngle.sine * weaveAngle.cosine;
+        const float weaveDoubleCosine = 1.0f - 2.0f * weaveAngle.sine * weaveAngle.sine;
+        const float weaveAgainstWow = weaveDoubleCosine * wowAngle.cosine + weaveDoubleSine * wowAngle.sine;
+        const float flutterTripleCosine =
+            flutterAngle.cosine * (4.0f * flutterAngle.cosine * flutterAngle.cosine - 3.0f);
+        const float flutterTripleSine =
+            flutterAngle.sine * (3.0f - 4.0f * flutterAngle.sine * flutterAngle.sine);
+
+        const float wow = wowAngle.sine + 0.25f * wowDouble;
+        const float weave = weaveAngle.sine + 0.3f * weaveAgainstWow;
 
         const float driftTerm = driftDepth * driftSmoothed[v];
         const float wowTerm = wowDepth * wow;
@@ -176,9 +191,9 @@ void TapeTransport::tick() noexcept
         const float weaveTerm = weaveDepth * weave;
 
         // The parities share wow, drift and drag; flutter in quadrature, weave opposed.
-        tapeLineOffsetMs[0][v] = flutterDepth * (fastSin (flutter) + 0.15f * fastCos (3.0f * flutter)) +
+        tapeLineOffsetMs[0][v] = flutterDepth * (flutterAngle.sine + 0.15f * flutterTripleCosine) +
                                  driftTerm + wowTerm + dragTerm + weaveTerm;
-        tapeLineOffsetMs[1][v] = flutterDepth * (fastCos (flutter) - 0.15f * fastSin (3.0f * flutter)) +
+        tapeLineOffsetMs[1][v] = flutterDepth * (flutterAngle.cosine - 0.15f * flutterTripleSine) +
                                  driftTerm + wowTerm + dragTerm - weaveTerm;
 
         tapeDiffuserOffsetMs[0][v] = (weave + wow + driftSmoothed[v]) * diffuserDepth;

@@ -51,3 +51,17 @@ TEST (FastSine, ExactAtQuadrantPoints)
     EXPECT_FLOAT_EQ (fastCos (2.0f * halfPi), -1.0f);
     EXPECT_NEAR (fastSin (2.0f * halfPi), 0.0f, 1.0e-7f);
 }
+
+TEST (FastSine, HalfCycleSineCoversTheCrossfadeWindow)
+{
+    double worst = 0.0;
+
+    for (int n = 0; n <= 1000000; ++n)
+    {
+        const float t = (float)n / 1000000.0f;
+        worst = std::max (worst, std::abs ((double)halfCycleSine (t) - std::sin (M_PI * (double)t)));
+    }
+
+    // Below one ulp of 1 (1.19e-7).
+    EXPECT_LT (worst, 1.19e-7);
+}

@@ -126,24 +126,30 @@ TEST (ShimmerHead, TransposesBySemitonesWithoutClicks)
     }
 }
 
-TEST (ShimmerHead, CircularReadReturnsStoredSamplesAtWholeDelays)
+TEST (ShimmerHead, GuardedReadReturnsStoredSamplesAtWholeDelays)
 {
-    const std::vector<float> memory{0.0f, 1.0f, 4.0f, 9.0f, 16.0f, 25.0f, 36.0f, 49.0f};
-    const int length = (int)memory.size();
+    constexpr int length = 8;
+    std::vector<float> memory (length + delayGuardSamples, 0.0f);
+
+    // Fill the memory twice over with k^2 so every guard copy is written at least once.
+    for (int k = 0; k < 2 * length; ++k)
+        writeGuarded (memory.data(), length, k % length, (float)((k % length) * (k % length)));
+
+    const auto stored = [] (int position) { return (float)(position * position); };
 
     for (int writePos = 0; writePos < length; ++writePos)
         for (int delay = 0; delay < length; ++delay)
-            EXPECT_EQ (readCircularCubic (memory.data(), length, writePos, (float)delay),
-                       memory[(size_t)((writePos - delay + length) % length)])
+            EXPECT_EQ (readGuardedCubic (memory.data(), length, writePos, (float)delay),
+                       stored ((writePos - delay + length) % length))
                 << writePos << " " << delay;
 
-    // A delay a hair above 0 at writePos 0 lands exactly on length in float: position 0.
-    std::vector<float> longMemory (16800, 0.0f);
-    longMemory[0] = 1.0f;
-    EXPECT_EQ (readCircularCubic (longMemory.data(), 16800, 0, 1.0e-6f), 1.0f);
-
     // Between samples the Catmull-Rom cubic reproduces a parabola exactly.
-    EXPECT_FLOAT_EQ (readCircularCubic (memory.data(), length, 5, 1.5f), 3.5f * 3.5f);
+    EXPECT_FLOAT_EQ (readGuardedCubic (memory.data(), length, 5, 1.5f), 3.5f * 3.5f);
+
+    // A delay a hair above 0 at writePos 0 lands exactly on length in float: position 0.
+    std::vector<float> longMemory (16800 + delayGuardSamples, 0.0f);
+    writeGuarded (longMemory.data(), 16800, 0, 1.0f);
+    EXPECT_EQ (readGuardedCubic (longMemory.data(), 16800, 0, 1.0e-6f), 1.0f);
 }
 
 TEST (ShimmerHead, SameSeedSameOutputOtherSeedOtherDrift)
