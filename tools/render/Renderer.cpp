@@ -39,10 +39,8 @@ int findPresetIndex (juce::AudioProcessor& processor, const juce::String& text)
 {
     if (text.containsOnly ("0123456789"))
     {
-        const int number = text.getIntValue();
-        return juce::isPositiveAndNotGreaterThan (number, processor.getNumPrograms()) && number > 0
-                   ? number - 1
-                   : -1;
+        const int index = text.getIntValue() - 1;
+        return juce::isPositiveAndBelow (index, processor.getNumPrograms()) ? index : -1;
     }
 
     for (int index = 0; index < processor.getNumPrograms(); ++index)
