@@ -19,14 +19,65 @@ public:
     */
     float process (int channel, float x, float delaySamples, float g) noexcept
     {
-        if (channel >= memory.getNumChannels() || length <= 0)
+        if (!canProcess (channel))
             return x;
 
-        const float delay = std::max (0.0f, std::min (longestDelay, delaySamples));
-        const float delayed = memory.readLinear (channel, delayReadPosition (writePos, delay, length));
-        const float v = x - g * delayed;
-        memory.write (channel, writePos, v);
-        return g * v + delayed;
+        float out;
+        processEach<1> (this, channel, &x, &delaySamples, g, &out);
+        return out;
+    }
+
+    /** One sample of one channel through numDiffusers diffusers side by side,
+        diffuser i with in[i] and delaysSamples[i]: the same as out[i] =
+        diffusers[i].process (channel, in[i], delaysSamples[i], g), with the
+        arithmetic running across the diffusers at once.
+    */
+    template <size_t numDiffusers>
+    static void processEach (AllpassDiffuser* diffusers, int channel, const float* in,
+                             const float* delaysSamples, float g, float* out) noexcept
+    {
+        int writePositions[numDiffusers], lengths[numDiffusers];
+        float delays[numDiffusers], longestDelays[numDiffusers];
+
+        for (size_t i = 0; i < numDiffusers; ++i)
+        {
+            if (!diffusers[i].canProcess (channel))
+            {
+                for (size_t j = 0; j < numDiffusers; ++j)
+                    out[j] = diffusers[j].process (channel, in[j], delaysSamples[j], g);
+
+                return;
+            }
+
+            writePositions[i] = diffusers[i].writePos;
+            lengths[i] = diffusers[i].length;
+            longestDelays[i] = diffusers[i].longestDelay;
+        }
+
+        for (size_t i = 0; i < numDiffusers; ++i)
+            delays[i] = std::max (0.0f, std::min (longestDelays[i], delaysSamples[i]));
+
+        DelayReadPosition positions[numDiffusers];
+        delayReadPositions<numDiffusers> (writePositions, delays, lengths, positions);
+
+        float before[numDiffusers], after[numDiffusers], stored[numDiffusers];
+
+        for (size_t i = 0; i < numDiffusers; ++i)
+        {
+            const float* samples = diffusers[i].memory.neighbourhood (channel, positions[i].index);
+            before[i] = samples[1];
+            after[i] = samples[2];
+        }
+
+        for (size_t i = 0; i < numDiffusers; ++i)
+        {
+            const float delayed = before[i] + (after[i] - before[i]) * positions[i].fraction;
+            stored[i] = in[i] - g * delayed;
+            out[i] = g * stored[i] + delayed;
+        }
+
+        for (size_t i = 0; i < numDiffusers; ++i)
+            diffusers[i].memory.write (channel, writePositions[i], stored[i]);
     }
 
     /** Once per sample after all channels. */
@@ -37,6 +88,8 @@ public:
     }
 
 private:
+    bool canProcess (int channel) const noexcept { return channel < memory.getNumChannels() && length > 0; }
+
     DelayMemory memory;
     int writePos = 0;
     int length = 0;

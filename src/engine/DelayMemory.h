@@ -13,27 +13,43 @@ struct DelayReadPosition
     float fraction = 0.0f;
 };
 
-/** The read position delaySamples behind writePos in a memory of length
-    samples. The caller clamps the delay into the memory, so each wrap loop
-    runs at most once; the index never leaves 0 .. length - 1.
+/** The read positions of several memories at once, each delays[i] behind
+    writePos[i] in a memory of lengths[i] samples, laid out so the arithmetic
+    runs across the memories in parallel. Every delay must already be clamped
+    into its memory: then p wraps at most once each way and the index never
+    leaves 0 .. length - 1.
 */
+template <size_t numMemories>
+void delayReadPositions (const int* writePos, const float* delays, const int* lengths,
+                         DelayReadPosition* positions) noexcept
+{
+    int index[numMemories];
+    float fraction[numMemories];
+
+    for (size_t i = 0; i < numMemories; ++i)
+    {
+        // Written as adds of 0 or length (p is never -0 here), so the compiler
+        // can turn the wraps into masks instead of branches.
+        const auto lengthAsFloat = (float)lengths[i];
+        float p = (float)writePos[i] - delays[i];
+        p += p < 0.0f ? lengthAsFloat : 0.0f;
+        p -= p >= lengthAsFloat ? lengthAsFloat : 0.0f;
+
+        const int k = (int)p;
+        index[i] = k >= lengths[i] || k < 0 ? 0 : k;
+        fraction[i] = p - (float)index[i];
+    }
+
+    for (size_t i = 0; i < numMemories; ++i)
+        positions[i] = {index[i], fraction[i]};
+}
+
+/** The read position delaySamples (clamped into the memory) behind writePos in a memory of length samples. */
 inline DelayReadPosition delayReadPosition (int writePos, float delaySamples, int length) noexcept
 {
-    const auto lengthAsFloat = (float)length;
-    float p = (float)writePos - delaySamples;
-
-    while (p < 0.0f)
-        p += lengthAsFloat;
-
-    while (p >= lengthAsFloat)
-        p -= lengthAsFloat;
-
-    int i = (int)p;
-
-    if (i >= length || i < 0)
-        i = 0;
-
-    return {i, p - (float)i};
+    DelayReadPosition position;
+    delayReadPositions<1> (&writePos, &delaySamples, &length, &position);
+    return position;
 }
 
 /** The circular memory of a delay stage: one row of length samples per
@@ -73,18 +89,31 @@ public:
     /** The sample at index (0 .. length - 1). */
     float read (int channel, int index) const noexcept { return rows[channel][index + 1]; }
 
+    /** Four consecutive samples around index, wrapped: [0] is the sample before
+        index, [1] the one at index, [2] and [3] the two after it.
+    */
+    const float* neighbourhood (int channel, int index) const noexcept { return rows[channel] + index; }
+
     /** Linear interpolation between the samples at and after a read position, wrapping at the end. */
     float readLinear (int channel, DelayReadPosition position) const noexcept
     {
-        const float* p = rows[channel] + 1 + position.index;
-        return p[0] + (p[1] - p[0]) * position.fraction;
+        return interpolateLinear (neighbourhood (channel, position.index), position.fraction);
     }
 
     /** Four-point cubic interpolation around a read position, wrapping at both ends. */
     float readCubic (int channel, DelayReadPosition position) const noexcept
     {
-        const float* p = rows[channel] + position.index;
-        return cubicHermite (p[0], p[1], p[2], p[3], position.fraction);
+        return interpolateCubic (neighbourhood (channel, position.index), position.fraction);
+    }
+
+    static float interpolateLinear (const float* around, float fraction) noexcept
+    {
+        return around[1] + (around[2] - around[1]) * fraction;
+    }
+
+    static float interpolateCubic (const float* around, float fraction) noexcept
+    {
+        return cubicHermite (around[0], around[1], around[2], around[3], fraction);
     }
 
 private:

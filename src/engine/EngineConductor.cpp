@@ -242,24 +242,25 @@ float TalvenoriscoAudioProcessor::processTank (int channel, float diffusedInput,
     const float* diffuserOffsetsMs = tape.getDiffuserOffsetsMs (channel);
     float lineOut[numLines], diffused[numLines], mixed[numLines], damped[numLines], driven[numLines];
 
+    float readDelays[numLines], diffuserDelays[numLines];
+
     for (size_t i = 0; i < (size_t)numLines; ++i)
-        lineOut[i] = fdnLines[i].readCubic (channel, in.lineDelays[i] + in.msToSamples * lineOffsetsMs[i]);
+    {
+        readDelays[i] = in.lineDelays[i] + in.msToSamples * lineOffsetsMs[i];
+        diffuserDelays[i] = in.loopDiffuserDelays[i] + in.msToSamples * diffuserOffsetsMs[i];
+    }
+
+    FdnDelayLine::readCubicEach<numLines> (fdnLines.data(), channel, readDelays, lineOut);
 
     if (in.shimmerAmount > 1.0e-4f)
         for (size_t i = 0; i < (size_t)numLines; ++i)
             lineOut[i] =
                 in.shimmerCos * lineOut[i] + in.shimmerSin * shimmerHeads[i].process (channel, lineOut[i]);
 
-    for (size_t i = 0; i < (size_t)numLines; ++i)
-        diffused[i] = loopDiffusers[i].process (
-            channel, lineOut[i], in.loopDiffuserDelays[i] + in.msToSamples * diffuserOffsetsMs[i],
-            in.loopCoefficient);
-
+    AllpassDiffuser::processEach<numLines> (loopDiffusers.data(), channel, lineOut, diffuserDelays,
+                                            in.loopCoefficient, diffused);
     hadamardMix (diffused, mixed);
-
-    for (size_t i = 0; i < (size_t)numLines; ++i)
-        damped[i] = dampers[i].process (channel, mixed[i]);
-
+    DampingFilter::processEach<numLines> (dampers.data(), channel, mixed, damped);
     saturator.processLines (channel, damped, driven);
 
     // Unfrozen: damped, driven and scaled by the loop gain, plus the input.

@@ -19,11 +19,59 @@ public:
     */
     float readCubic (int channel, float delaySamples) const noexcept
     {
-        if (channel >= memory.getNumChannels() || length < 4)
+        if (!canRead (channel))
             return 0.0f;
 
-        const float delay = std::max (1.0f, std::min (longestDelay, delaySamples));
-        return memory.readCubic (channel, delayReadPosition (writePos, delay, length));
+        float out;
+        readCubicEach<1> (this, channel, &delaySamples, &out);
+        return out;
+    }
+
+    /** Reads numLines lines for one channel, line i at delaysSamples[i]: the same
+        as out[i] = lines[i].readCubic (channel, delaysSamples[i]), with the
+        position and interpolation arithmetic running across the lines at once.
+    */
+    template <size_t numLines>
+    static void readCubicEach (const FdnDelayLine* lines, int channel, const float* delaysSamples,
+                               float* out) noexcept
+    {
+        int writePositions[numLines], lengths[numLines];
+        float delays[numLines], longestDelays[numLines];
+
+        for (size_t i = 0; i < numLines; ++i)
+        {
+            if (!lines[i].canRead (channel))
+            {
+                for (size_t j = 0; j < numLines; ++j)
+                    out[j] = lines[j].readCubic (channel, delaysSamples[j]);
+
+                return;
+            }
+
+            writePositions[i] = lines[i].writePos;
+            lengths[i] = lines[i].length;
+            longestDelays[i] = lines[i].longestDelay;
+        }
+
+        for (size_t i = 0; i < numLines; ++i)
+            delays[i] = std::max (1.0f, std::min (longestDelays[i], delaysSamples[i]));
+
+        DelayReadPosition positions[numLines];
+        delayReadPositions<numLines> (writePositions, delays, lengths, positions);
+
+        float around[4][numLines];
+
+        for (size_t i = 0; i < numLines; ++i)
+        {
+            const float* samples = lines[i].memory.neighbourhood (channel, positions[i].index);
+
+            for (size_t k = 0; k < 4; ++k)
+                around[k][i] = samples[k];
+        }
+
+        for (size_t i = 0; i < numLines; ++i)
+            out[i] =
+                cubicHermite (around[0][i], around[1][i], around[2][i], around[3][i], positions[i].fraction);
     }
 
     /** Stores x at the write position of a channel. */
@@ -41,6 +89,8 @@ public:
     }
 
 private:
+    bool canRead (int channel) const noexcept { return channel < memory.getNumChannels() && length >= 4; }
+
     DelayMemory memory;
     int writePos = 0;
     int length = 0;

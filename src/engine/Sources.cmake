@@ -18,3 +18,10 @@ set_source_files_properties (
     ${CMAKE_CURRENT_LIST_DIR}/TapeTransport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShimmerHead.cpp
     PROPERTIES COMPILE_OPTIONS "-fno-math-errno;-fno-trapping-math")
+
+# The conductor's per-line loops select on float comparisons. Unless the
+# compiler may assume floating-point traps are off (they always are here), it
+# keeps those selections as branches and cannot run the eight lines side by
+# side. The flag changes no arithmetic, unlike fast-math.
+set_source_files_properties (${CMAKE_CURRENT_LIST_DIR}/EngineConductor.cpp
+    PROPERTIES COMPILE_OPTIONS -fno-trapping-math)
