@@ -19,65 +19,54 @@ public:
     */
     float process (int channel, float x, float delaySamples, float g) noexcept
     {
-        if (!canProcess (channel))
-            return x;
-
         float out;
         processEach<1> (this, channel, &x, &delaySamples, g, &out);
         return out;
     }
 
-    /** One sample of one channel through numDiffusers diffusers side by side,
-        diffuser i with in[i] and delaysSamples[i]: the same as out[i] =
-        diffusers[i].process (channel, in[i], delaysSamples[i], g), with the
-        arithmetic running across the diffusers at once.
+    /** out[i] = diffusers[i].process (channel, in[i], delaysSamples[i], g) for a
+        bank of diffusers run side by side. The diffusers of a bank must share
+        one length and write position (prepared and advanced together).
     */
     template <size_t numDiffusers>
     static void processEach (AllpassDiffuser* diffusers, int channel, const float* in,
                              const float* delaysSamples, float g, float* out) noexcept
     {
-        int writePositions[numDiffusers], lengths[numDiffusers];
-        float delays[numDiffusers], longestDelays[numDiffusers];
+        const auto& first = diffusers[0];
+        jassert (sharePositions (diffusers, numDiffusers));
 
-        for (size_t i = 0; i < numDiffusers; ++i)
+        if (channel >= first.memory.getNumChannels() || first.length <= 0)
         {
-            if (!diffusers[i].canProcess (channel))
-            {
-                for (size_t j = 0; j < numDiffusers; ++j)
-                    out[j] = diffusers[j].process (channel, in[j], delaysSamples[j], g);
-
-                return;
-            }
-
-            writePositions[i] = diffusers[i].writePos;
-            lengths[i] = diffusers[i].length;
-            longestDelays[i] = diffusers[i].longestDelay;
+            std::copy (in, in + numDiffusers, out);
+            return;
         }
 
+        float delays[numDiffusers], fraction[numDiffusers], before[numDiffusers], after[numDiffusers];
+        float stored[numDiffusers];
+        int index[numDiffusers];
+
         for (size_t i = 0; i < numDiffusers; ++i)
-            delays[i] = std::max (0.0f, std::min (longestDelays[i], delaysSamples[i]));
+            delays[i] = std::max (0.0f, std::min (first.longestDelay, delaysSamples[i]));
 
-        DelayReadPosition positions[numDiffusers];
-        delayReadPositions<numDiffusers> (writePositions, delays, lengths, positions);
-
-        float before[numDiffusers], after[numDiffusers], stored[numDiffusers];
+        delayReadPositions<numDiffusers> (first.writePos, first.length, delays, index, fraction);
 
         for (size_t i = 0; i < numDiffusers; ++i)
         {
-            const float* samples = diffusers[i].memory.neighbourhood (channel, positions[i].index);
-            before[i] = samples[1];
-            after[i] = samples[2];
+            const float* at = diffusers[i].memory.row (channel) + index[i];
+            before[i] = at[0];
+            after[i] = at[1];
         }
 
         for (size_t i = 0; i < numDiffusers; ++i)
         {
-            const float delayed = before[i] + (after[i] - before[i]) * positions[i].fraction;
+            const float delayed = before[i] + (after[i] - before[i]) * fraction[i];
             stored[i] = in[i] - g * delayed;
             out[i] = g * stored[i] + delayed;
         }
 
         for (size_t i = 0; i < numDiffusers; ++i)
-            diffusers[i].memory.write (channel, writePositions[i], stored[i]);
+            DelayMemory::writeGuarded (diffusers[i].memory.row (channel), first.writePos, first.length,
+                                       stored[i]);
     }
 
     /** Once per sample after all channels. */
@@ -88,7 +77,14 @@ public:
     }
 
 private:
-    bool canProcess (int channel) const noexcept { return channel < memory.getNumChannels() && length > 0; }
+    static bool sharePositions (const AllpassDiffuser* diffusers, size_t numDiffusers) noexcept
+    {
+        for (size_t i = 1; i < numDiffusers; ++i)
+            if (diffusers[i].writePos != diffusers[0].writePos || diffusers[i].length != diffusers[0].length)
+                return false;
+
+        return true;
+    }
 
     DelayMemory memory;
     int writePos = 0;

@@ -269,8 +269,12 @@ float TalvenoriscoAudioProcessor::processTank (int channel, float diffusedInput,
     const float drivenGain = (1.0f - f) * in.loopGain;
     const float injection = (1.0f - f) * diffusedInput * EngineTables::invSqrt8;
 
+    float written[numLines];
+
     for (size_t i = 0; i < (size_t)numLines; ++i)
-        fdnLines[i].write (channel, drivenGain * driven[i] + f * softClipFrozen (mixed[i]) + injection);
+        written[i] = drivenGain * driven[i] + f * softClipFrozen (mixed[i]) + injection;
+
+    FdnDelayLine::writeEach<numLines> (fdnLines.data(), channel, written);
 
     // The wet taps take disjoint halves of the diffuser outputs with different signs.
     if (channel == 0)

@@ -7,6 +7,10 @@
 /** One of the tank's eight delay lines: a long circular memory per channel,
     read with cubic interpolation at a modulated delay and written once per
     sample with the recirculated signal.
+
+    The ...Each functions run a whole bank of lines side by side. The lines of
+    a bank must share one length and write position: they are prepared
+    together and advance together.
 */
 class FdnDelayLine
 {
@@ -19,66 +23,61 @@ public:
     */
     float readCubic (int channel, float delaySamples) const noexcept
     {
-        if (!canRead (channel))
-            return 0.0f;
-
         float out;
         readCubicEach<1> (this, channel, &delaySamples, &out);
         return out;
     }
 
-    /** Reads numLines lines for one channel, line i at delaysSamples[i]: the same
-        as out[i] = lines[i].readCubic (channel, delaysSamples[i]), with the
-        position and interpolation arithmetic running across the lines at once.
-    */
+    /** out[i] = lines[i].readCubic (channel, delaysSamples[i]) for a bank of lines. */
     template <size_t numLines>
     static void readCubicEach (const FdnDelayLine* lines, int channel, const float* delaysSamples,
                                float* out) noexcept
     {
-        int writePositions[numLines], lengths[numLines];
-        float delays[numLines], longestDelays[numLines];
+        const auto& first = lines[0];
+        jassert (sharePositions (lines, numLines));
 
-        for (size_t i = 0; i < numLines; ++i)
+        if (channel >= first.memory.getNumChannels() || first.length < 4)
         {
-            if (!lines[i].canRead (channel))
-            {
-                for (size_t j = 0; j < numLines; ++j)
-                    out[j] = lines[j].readCubic (channel, delaysSamples[j]);
-
-                return;
-            }
-
-            writePositions[i] = lines[i].writePos;
-            lengths[i] = lines[i].length;
-            longestDelays[i] = lines[i].longestDelay;
+            std::fill (out, out + numLines, 0.0f);
+            return;
         }
 
+        float delays[numLines], fraction[numLines], around[4][numLines];
+        int index[numLines];
+
         for (size_t i = 0; i < numLines; ++i)
-            delays[i] = std::max (1.0f, std::min (longestDelays[i], delaysSamples[i]));
+            delays[i] = std::max (1.0f, std::min (first.longestDelay, delaysSamples[i]));
 
-        DelayReadPosition positions[numLines];
-        delayReadPositions<numLines> (writePositions, delays, lengths, positions);
-
-        float around[4][numLines];
+        delayReadPositions<numLines> (first.writePos, first.length, delays, index, fraction);
 
         for (size_t i = 0; i < numLines; ++i)
         {
-            const float* samples = lines[i].memory.neighbourhood (channel, positions[i].index);
+            const float* at = lines[i].memory.row (channel) + index[i];
 
             for (size_t k = 0; k < 4; ++k)
-                around[k][i] = samples[k];
+                around[k][i] = at[(int)k - 1];
         }
 
         for (size_t i = 0; i < numLines; ++i)
-            out[i] =
-                cubicHermite (around[0][i], around[1][i], around[2][i], around[3][i], positions[i].fraction);
+            out[i] = cubicHermite (around[0][i], around[1][i], around[2][i], around[3][i], fraction[i]);
     }
 
     /** Stores x at the write position of a channel. */
-    void write (int channel, float x) noexcept
+    void write (int channel, float x) noexcept { writeEach<1> (this, channel, &x); }
+
+    /** lines[i].write (channel, values[i]) for a bank of lines. */
+    template <size_t numLines>
+    static void writeEach (FdnDelayLine* lines, int channel, const float* values) noexcept
     {
-        if (channel < memory.getNumChannels())
-            memory.write (channel, writePos, x);
+        const auto& first = lines[0];
+        jassert (sharePositions (lines, numLines));
+
+        if (channel >= first.memory.getNumChannels())
+            return;
+
+        for (size_t i = 0; i < numLines; ++i)
+            DelayMemory::writeGuarded (lines[i].memory.row (channel), first.writePos, first.length,
+                                       values[i]);
     }
 
     /** Once per sample after all channels. */
@@ -89,7 +88,14 @@ public:
     }
 
 private:
-    bool canRead (int channel) const noexcept { return channel < memory.getNumChannels() && length >= 4; }
+    static bool sharePositions (const FdnDelayLine* lines, size_t numLines) noexcept
+    {
+        for (size_t i = 1; i < numLines; ++i)
+            if (lines[i].writePos != lines[0].writePos || lines[i].length != lines[0].length)
+                return false;
+
+        return true;
+    }
 
     DelayMemory memory;
     int writePos = 0;
