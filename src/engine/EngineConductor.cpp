@@ -8,6 +8,9 @@ namespace
 {
 constexpr int numLines = EngineTables::numLines;
 
+/** Below this shimmer amount the heads stay out of the loop. */
+constexpr float shimmerThreshold = 1.0e-4f;
+
 /** Per-block values the sample loop reads. */
 struct BlockTargets
 {
@@ -195,12 +198,20 @@ void TalvenoriscoAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, in
         const float outGain = outputGain.getNextValue();
 
         tank.shimmerAmount = (1.0f - f) * targets.shimmerMix;
-        const float shimmerAngle = 1.12f * tank.shimmerAmount;
-        tank.shimmerCos = std::cos (shimmerAngle);
-        tank.shimmerSin = std::sin (shimmerAngle);
+
+        // The blend's angle only matters while the heads are in the loop.
+        if (tank.shimmerAmount > shimmerThreshold)
+        {
+            const auto blend = fastSinCos (1.12f * tank.shimmerAmount);
+            tank.shimmerCos = blend.cosine;
+            tank.shimmerSin = blend.sine;
+        }
+
+        float excursions[numLines];
+        SineLfo::nextEach<numLines> (lineLfos.data(), excursions);
 
         for (size_t i = 0; i < (size_t)numLines; ++i)
-            tank.lineDelays[i] = lineLfos[i].next() * excursion +
+            tank.lineDelays[i] = excursions[i] * excursion +
                                  tank.msToSamples * (smoothedSize * EngineTables::lineMsPerSize[i] +
                                                      EngineTables::lineOffsetMs[i]);
 
@@ -252,7 +263,7 @@ float TalvenoriscoAudioProcessor::processTank (int channel, float diffusedInput,
 
     FdnDelayLine::readCubicEach<numLines> (fdnLines.data(), channel, readDelays, lineOut);
 
-    if (in.shimmerAmount > 1.0e-4f)
+    if (in.shimmerAmount > shimmerThreshold)
         for (size_t i = 0; i < (size_t)numLines; ++i)
             lineOut[i] =
                 in.shimmerCos * lineOut[i] + in.shimmerSin * shimmerHeads[i].process (channel, lineOut[i]);
