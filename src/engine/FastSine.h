@@ -89,12 +89,13 @@ inline SineAndCosine fastSinCos (float x) noexcept
     return {fast_sine_detail::pick (turn, 0), fast_sine_detail::pick (turn, 1)};
 }
 
-/** sin (pi t) for t in [0, 1], the shape of a crossfade window, about one
-    ulp. By symmetry about t = 0.5 it needs only an eighth of a turn: the
-    cosine polynomial near the middle, the sine polynomial near the ends.
-    Any thread; allocates nothing.
+/** The two crossfade windows of a phase t in [0, 1]: sin (pi t) and, half a
+    period on, |cos (pi t)|, each about one ulp. By symmetry about t = 0.5 both
+    need only an eighth of a turn, x = pi min (|t - 0.5|, 0.5 - |t - 0.5|):
+    the cosine and sine polynomials of x swap roles between the middle and
+    the ends. Any thread; allocates nothing.
 */
-inline float halfCycleSine (float t) noexcept
+inline SineAndCosine crossfadeWindows (float t) noexcept
 {
     const float fromMiddle = std::abs (t - 0.5f);
     const float fromEnd = 0.5f - fromMiddle; // exact where it is used
@@ -106,5 +107,5 @@ inline float halfCycleSine (float t) noexcept
     const float cosinePart =
         ((2.443315711809948e-5f * z - 1.388731625493765e-3f) * z + 4.166664568298827e-2f) * z * z - 0.5f * z +
         1.0f;
-    return nearMiddle ? cosinePart : sinePart;
+    return {nearMiddle ? cosinePart : sinePart, nearMiddle ? sinePart : cosinePart};
 }

@@ -104,9 +104,11 @@ float ShimmerHead::process (int channel, float x) noexcept
     if (u >= 1.0f)
         u -= 1.0f;
 
-    // Constant-power windows half a period apart; each is silent where its tap jumps.
-    const float s = readGuardedCubic (memory, length, writePos, t * window) * halfCycleSine (t) +
-                    readGuardedCubic (memory, length, writePos, u * window) * halfCycleSine (u);
+    // Constant-power windows half a period apart, sin (pi t) and sin (pi u) =
+    // |cos (pi t)|; each is silent where its tap's delay jumps.
+    const auto windows = crossfadeWindows (t);
+    const float s = readGuardedCubic (memory, length, writePos, t * window) * windows.sine +
+                    readGuardedCubic (memory, length, writePos, u * window) * windows.cosine;
 
     const int j = channel & (numFilterSlots - 1);
     const float y = (s + dcOut[j] - dcPrevIn[j]) * dcPole;

@@ -52,16 +52,23 @@ TEST (FastSine, ExactAtQuadrantPoints)
     EXPECT_NEAR (fastSin (2.0f * halfPi), 0.0f, 1.0e-7f);
 }
 
-TEST (FastSine, HalfCycleSineCoversTheCrossfadeWindow)
+TEST (FastSine, CrossfadeWindowsAreSineAndAbsoluteCosineOfHalfACycle)
 {
-    double worst = 0.0;
+    double worstSine = 0.0, worstCosine = 0.0, worstPower = 0.0;
 
     for (int n = 0; n <= 1000000; ++n)
     {
         const float t = (float)n / 1000000.0f;
-        worst = std::max (worst, std::abs ((double)halfCycleSine (t) - std::sin (M_PI * (double)t)));
+        const auto windows = crossfadeWindows (t);
+        worstSine = std::max (worstSine, std::abs ((double)windows.sine - std::sin (M_PI * (double)t)));
+        worstCosine = std::max (worstCosine,
+                                std::abs ((double)windows.cosine - std::abs (std::cos (M_PI * (double)t))));
+        worstPower = std::max (worstPower, std::abs ((double)windows.sine * windows.sine +
+                                                     (double)windows.cosine * windows.cosine - 1.0));
     }
 
-    // Below one ulp of 1 (1.19e-7).
-    EXPECT_LT (worst, 1.19e-7);
+    // Below one ulp of 1 (1.19e-7); the squares sum to 1 (constant power).
+    EXPECT_LT (worstSine, 1.19e-7);
+    EXPECT_LT (worstCosine, 1.19e-7);
+    EXPECT_LT (worstPower, 2.5e-7);
 }
