@@ -161,6 +161,7 @@ protected:
         RenderCommandTest::SetUp();
         writeInput ("in.wav", makeNoise (2, 4800, noiseSeed), 48000.0);
         writeInput ("three.wav", makeNoise (3, 4800, noiseSeed), 48000.0);
+        writeInput ("empty.wav", juce::AudioBuffer<float> (2, 0), 48000.0);
         file ("noise.state").replaceWithText ("VC2! but not a saved state");
         file ("text.wav").replaceWithText ("plain text, not audio");
 
@@ -216,6 +217,7 @@ INSTANTIATE_TEST_SUITE_P (
         BadArgumentsCase{"ThreeChannels", {"three.wav", "out.wav"}, {"3 channels", "mono and stereo"}},
         BadArgumentsCase{"MissingInput", {"missing.wav", "out.wav"}, {"not found", "missing.wav"}},
         BadArgumentsCase{"NotAudio", {"text.wav", "out.wav"}, {"not a WAV or AIFF"}},
+        BadArgumentsCase{"EmptyInputNoTail", {"empty.wav", "out.wav", "--tail", "0"}, {"Nothing to render"}},
         BadArgumentsCase{"NoOutput", {"in.wav"}, {"INPUT and OUTPUT"}},
         BadArgumentsCase{"TailTooLong", {"in.wav", "out.wav", "--tail", "31"}, {"--tail", "0 to 30"}},
         BadArgumentsCase{"BadBits", {"in.wav", "out.wav", "--bits", "20"}, {"16, 24 or 32"}},

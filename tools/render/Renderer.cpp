@@ -117,6 +117,9 @@ void checkRenderLength (const InputSignal& input, double tailSeconds)
 
     if (totalSamples >= (double)std::numeric_limits<int>::max())
         failWith ("The input is too long to render in one piece");
+
+    if (totalSamples < 1.0)
+        failWith ("Nothing to render: the input is empty and --tail is 0");
 }
 } // namespace
 
