@@ -166,7 +166,7 @@ TEST_P (AutomationSoak, OutputStaysFiniteAndBounded)
 }
 
 INSTANTIATE_TEST_SUITE_P (Configurations, AutomationSoak,
-                          ::testing::Values (SoakConfiguration{48000.0, 2, 20.0},
-                                             SoakConfiguration{44100.0, 1, 5.0},
-                                             SoakConfiguration{96000.0, 2, 5.0}));
+                          ::testing::Values (SoakConfiguration{48000.0, 2, 60.0},
+                                             SoakConfiguration{44100.0, 1, 20.0},
+                                             SoakConfiguration{96000.0, 2, 20.0}));
 } // namespace
