@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DspHelpers.h"
 #include "FastSine.h"
 
 void writeGuarded (float* memory, int length, int position, float x) noexcept

@@ -153,6 +153,9 @@ TALVENORISCO_EIGHT_LANES void TapeTransport::tick() noexcept
     const float dragDepth = 1.15f * a;
     const float weaveDepth = 0.14f * w + 0.36f * a;
     const float diffuserDepth = 0.055f * w + 0.045f * a;
+
+    // Coefficients as locals: the compiler then knows the voice loop cannot
+    // change them and turns its selects into vector code.
     const float dragKeep = 1.0f - dragReleaseCoeff;
     const float dragRise = dragAttackCoeff;
     const float dragFall = dragReleaseCoeff;
