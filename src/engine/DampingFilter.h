@@ -25,57 +25,18 @@ public:
     /** One sample of one channel: high-pass, then low-pass. */
     float process (int channel, float x) noexcept
     {
-        if (!hasChannel (channel))
+        const auto c = (std::size_t)channel;
+
+        if (c >= lpState.size())
             return x;
 
-        float out;
-        processEach<1> (this, channel, &x, &out);
-        return out;
-    }
+        const float hp = hpGain * (x - hpLastInput[c]) + hpPole * hpState[c];
+        hpLastInput[c] = x;
+        hpState[c] = flushTiny (hp);
 
-    /** One sample of one channel through numFilters filters side by side, filter
-        i with in[i]: the same as out[i] = filters[i].process (channel, in[i]),
-        with the arithmetic running across the filters at once.
-    */
-    template <size_t numFilters>
-    static void processEach (DampingFilter* filters, int channel, const float* in, float* out) noexcept
-    {
-        const auto c = (std::size_t)channel;
-        float hpGain[numFilters], hpPole[numFilters], lpCoeff[numFilters];
-        float hpLastInput[numFilters], hpState[numFilters], lpState[numFilters];
-
-        for (size_t i = 0; i < numFilters; ++i)
-        {
-            if (!filters[i].hasChannel (channel))
-            {
-                for (size_t j = 0; j < numFilters; ++j)
-                    out[j] = filters[j].process (channel, in[j]);
-
-                return;
-            }
-
-            hpGain[i] = filters[i].hpGain;
-            hpPole[i] = filters[i].hpPole;
-            lpCoeff[i] = filters[i].lpCoeff;
-            hpLastInput[i] = filters[i].hpLastInput[c];
-            hpState[i] = filters[i].hpState[c];
-            lpState[i] = filters[i].lpState[c];
-        }
-
-        for (size_t i = 0; i < numFilters; ++i)
-        {
-            const float hp = hpGain[i] * (in[i] - hpLastInput[i]) + hpPole[i] * hpState[i];
-            hpState[i] = flushTiny (hp);
-            lpState[i] = flushTiny (lpState[i] + (hpState[i] - lpState[i]) * lpCoeff[i]);
-            out[i] = lpState[i];
-        }
-
-        for (size_t i = 0; i < numFilters; ++i)
-        {
-            filters[i].hpLastInput[c] = in[i];
-            filters[i].hpState[c] = hpState[i];
-            filters[i].lpState[c] = lpState[i];
-        }
+        const float lp = lpState[c] + (hpState[c] - lpState[c]) * lpCoeff;
+        lpState[c] = flushTiny (lp);
+        return lpState[c];
     }
 
 private:

@@ -4,6 +4,8 @@
 
 #include "processor/TalvenoriscoAudioProcessor.h"
 
+#include "VectorDispatch.h"
+
 namespace
 {
 constexpr int numLines = EngineTables::numLines;
@@ -21,7 +23,7 @@ struct BlockTargets
 /** Sylvester-ordered Walsh-Hadamard mix as a three-stage butterfly (pairs one,
     two, then four apart), scaled by 1 / sqrt (8) so it keeps the energy.
 */
-void hadamardMix (const float* in, float* out) noexcept
+inline void hadamardMix (const float* in, float* out) noexcept
 {
     float a[numLines], b[numLines];
 
@@ -151,8 +153,9 @@ void TalvenoriscoAudioProcessor::applyBlockSettings (const BlockSettings& settin
 }
 
 //==============================================================================
-void TalvenoriscoAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, int numChannelsToProcess,
-                                            const BlockSettings& settings) noexcept
+TALVENORISCO_EIGHT_LANES void TalvenoriscoAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer,
+                                                                     int numChannelsToProcess,
+                                                                     const BlockSettings& settings) noexcept
 {
     applyBlockSettings (settings);
 
@@ -246,8 +249,9 @@ void TalvenoriscoAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, in
     }
 }
 
-float TalvenoriscoAudioProcessor::processTank (int channel, float diffusedInput,
-                                               const TankInputs& in) noexcept
+// The per-line loops below fill eight-wide vectors where the processor has them.
+TALVENORISCO_EIGHT_LANES float TalvenoriscoAudioProcessor::processTank (int channel, float diffusedInput,
+                                                                        const TankInputs& in) noexcept
 {
     const float* lineOffsetsMs = tape.getLineOffsetsMs (channel);
     const float* diffuserOffsetsMs = tape.getDiffuserOffsetsMs (channel);
@@ -271,7 +275,10 @@ float TalvenoriscoAudioProcessor::processTank (int channel, float diffusedInput,
     AllpassDiffuser::processEach<numLines> (loopDiffusers.data(), channel, lineOut, diffuserDelays,
                                             in.loopCoefficient, diffused);
     hadamardMix (diffused, mixed);
-    DampingFilter::processEach<numLines> (dampers.data(), channel, mixed, damped);
+
+    for (size_t i = 0; i < (size_t)numLines; ++i)
+        damped[i] = dampers[i].process (channel, mixed[i]);
+
     saturator.processLines (channel, damped, driven);
 
     // Unfrozen: damped, driven and scaled by the loop gain, plus the input.
