@@ -69,6 +69,48 @@ public:
                                        stored[i]);
     }
 
+    /** x through numStages diffusers in series, stage i with delaysSamples[i]:
+        the same as chaining stages[i].process (channel, ..., delaysSamples[i], g).
+        The stages must share one length and write position (prepared and
+        advanced together), so their read positions are found in one go.
+    */
+    template <size_t numStages>
+    static float processSeries (AllpassDiffuser* stages, int channel, float x, const float* delaysSamples,
+                                float g) noexcept
+    {
+        const auto& first = stages[0];
+        jassert (sharePositions (stages, numStages));
+
+        if (channel >= first.memory.getNumChannels() || first.length <= 0)
+            return x;
+
+        float delays[numStages], fraction[numStages], before[numStages], after[numStages];
+        int index[numStages];
+
+        for (size_t i = 0; i < numStages; ++i)
+            delays[i] = std::max (0.0f, std::min (first.longestDelay, delaysSamples[i]));
+
+        delayReadPositions<numStages> (first.writePos, first.length, delays, index, fraction);
+
+        // Each stage reads only its own memory, so every read can come before the writes.
+        for (size_t i = 0; i < numStages; ++i)
+        {
+            const float* at = stages[i].memory.row (channel) + index[i];
+            before[i] = at[0];
+            after[i] = at[1];
+        }
+
+        for (size_t i = 0; i < numStages; ++i)
+        {
+            const float delayed = before[i] + (after[i] - before[i]) * fraction[i];
+            const float stored = x - g * delayed;
+            DelayMemory::writeGuarded (stages[i].memory.row (channel), first.writePos, first.length, stored);
+            x = g * stored + delayed;
+        }
+
+        return x;
+    }
+
     /** Once per sample after all channels. */
     void advance() noexcept
     {

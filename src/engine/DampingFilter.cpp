@@ -6,10 +6,7 @@ void DampingFilter::prepare (double newSampleRate, int numChannels)
 {
     sampleRate = newSampleRate > 1000.0 ? newSampleRate : 44100.0;
 
-    const auto size = (size_t)std::max (0, numChannels);
-    hpLastInput.assign (size, 0.0f);
-    hpState.assign (size, 0.0f);
-    lpState.assign (size, 0.0f);
+    states.assign ((size_t)std::max (0, numChannels), ChannelState{});
 
     lowCutHz = -1.0f;
     highCutHz = -1.0f;

@@ -27,20 +27,25 @@ public:
     {
         const auto c = (std::size_t)channel;
 
-        if (c >= lpState.size())
+        if (c >= states.size())
             return x;
 
-        const float hp = hpGain * (x - hpLastInput[c]) + hpPole * hpState[c];
-        hpLastInput[c] = x;
-        hpState[c] = flushTiny (hp);
-
-        const float lp = lpState[c] + (hpState[c] - lpState[c]) * lpCoeff;
-        lpState[c] = flushTiny (lp);
-        return lpState[c];
+        auto& state = states[c];
+        const float hp = hpGain * (x - state.hpLastInput) + hpPole * state.hpState;
+        state.hpLastInput = x;
+        state.hpState = flushTiny (hp);
+        state.lpState = flushTiny (state.lpState + (state.hpState - state.lpState) * lpCoeff);
+        return state.lpState;
     }
 
 private:
-    bool hasChannel (int channel) const noexcept { return (std::size_t)channel < lpState.size(); }
+    /** One channel's filter memory, kept together so a sample touches one place. */
+    struct ChannelState
+    {
+        float hpLastInput = 0.0f;
+        float hpState = 0.0f;
+        float lpState = 0.0f;
+    };
 
     static float flushTiny (float x) noexcept { return std::abs (x) < 1.0e-25f ? 0.0f : x; }
 
@@ -50,5 +55,5 @@ private:
     float hpPole = 0.0f;
     float hpGain = 0.5f;
     float lpCoeff = 1.0f;
-    std::vector<float> hpLastInput, hpState, lpState;
+    std::vector<ChannelState> states;
 };

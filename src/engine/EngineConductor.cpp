@@ -230,11 +230,9 @@ TALVENORISCO_EIGHT_LANES void TalvenoriscoAudioProcessor::runEngine (juce::Audio
             const float locked = f * lastWet[k & 1] + (1.0f - f) * delayed;
             const float reversed = reverser.process (k, locked);
 
-            float diffused = reversed;
-
-            for (size_t j = 0; j < (size_t)EngineTables::numInputDiffusers; ++j)
-                diffused = inputDiffusers[j].process (k, diffused, inputDiffuserDelays[k == 0 ? 0 : 1][j],
-                                                      targets.inputCoefficient);
+            const float diffused = AllpassDiffuser::processSeries<EngineTables::numInputDiffusers> (
+                inputDiffusers.data(), k, reversed, inputDiffuserDelays[k == 0 ? 0 : 1],
+                targets.inputCoefficient);
 
             const float wet = processTank (k, diffused, tank);
             lastWet[k & 1] = wet;
