@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "DelayMemory.h"
+#include "FastSine.h"
 
 /** The REVERSE stage: two taps run backwards through the recent signal at
     normal speed, each playing one window-long segment in reverse under a sine
@@ -44,7 +45,7 @@ public:
         const float a = read (channel, 2.0f * t * window + 1.0f);
         const float b = read (channel, 2.0f * u * window + 1.0f);
         constexpr auto pi = juce::MathConstants<float>::pi;
-        const float y = (a * std::sin (pi * t) + b * std::sin (pi * u)) * 1.14f;
+        const float y = (a * fastSin (pi * t) + b * fastSin (pi * u)) * 1.14f;
         return x + mix * (y - x);
     }
 
