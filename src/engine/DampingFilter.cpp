@@ -2,11 +2,12 @@
 
 #include <juce_core/juce_core.h>
 
-void DampingFilter::prepare (double newSampleRate, int numChannels)
+void DampingFilter::prepare (double newSampleRate, int newNumChannels)
 {
     sampleRate = newSampleRate > 1000.0 ? newSampleRate : 44100.0;
 
-    states.assign ((size_t)std::max (0, numChannels), ChannelState{});
+    numChannels = std::max (0, newNumChannels);
+    states.assign ((size_t)numChannels, ChannelState{});
 
     lowCutHz = -1.0f;
     highCutHz = -1.0f;

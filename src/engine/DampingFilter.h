@@ -14,7 +14,7 @@ public:
     /** Sizes and zeroes the per-channel states and sets 20 Hz / 14 kHz (allocates).
         A rate of 1000 Hz or below falls back to 44100 Hz.
     */
-    void prepare (double newSampleRate, int numChannels);
+    void prepare (double newSampleRate, int newNumChannels);
 
     /** Sets the corners in Hz, clamped to 10..1200 and 200..0.49 fs. Moves
         smaller than 0.01 Hz (low) and 0.1 Hz (high) are ignored. Audio thread,
@@ -25,12 +25,10 @@ public:
     /** One sample of one channel: high-pass, then low-pass. */
     float process (int channel, float x) noexcept
     {
-        const auto c = (std::size_t)channel;
-
-        if (c >= states.size())
+        if ((unsigned int)channel >= (unsigned int)numChannels)
             return x;
 
-        auto& state = states[c];
+        auto& state = states[(std::size_t)channel];
         const float hp = hpGain * (x - state.hpLastInput) + hpPole * state.hpState;
         state.hpLastInput = x;
         state.hpState = flushTiny (hp);
@@ -56,4 +54,5 @@ private:
     float hpGain = 0.5f;
     float lpCoeff = 1.0f;
     std::vector<ChannelState> states;
+    int numChannels = 0; // states.size(), kept as a plain count for the per-sample check
 };
