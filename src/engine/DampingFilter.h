@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -28,12 +29,47 @@ public:
         if ((unsigned int)channel >= (unsigned int)numChannels)
             return x;
 
-        auto& state = states[(std::size_t)channel];
-        const float hp = hpGain * (x - state.hpLastInput) + hpPole * state.hpState;
-        state.hpLastInput = x;
-        state.hpState = flushTiny (hp);
-        state.lpState = flushTiny (state.lpState + (state.hpState - state.lpState) * lpCoeff);
-        return state.lpState;
+        float out;
+        processEach<1> (this, channel, &x, &out);
+        return out;
+    }
+
+    /** out[i] = filters[i].process (channel, in[i]) for a bank of filters run side
+        by side; the filters of a bank are prepared for the same channels.
+    */
+    template <size_t numFilters>
+    static void processEach (DampingFilter* filters, int channel, const float* in, float* out) noexcept
+    {
+        ChannelState* states[numFilters];
+        float hpGain[numFilters], hpPole[numFilters], lpCoeff[numFilters];
+        float hpLastInput[numFilters], hpState[numFilters], lpState[numFilters];
+
+        for (size_t i = 0; i < numFilters; ++i)
+        {
+            if ((unsigned int)channel >= (unsigned int)filters[i].numChannels)
+            {
+                std::copy (in, in + numFilters, out);
+                return;
+            }
+
+            states[i] = &filters[i].states[(std::size_t)channel];
+            hpGain[i] = filters[i].hpGain;
+            hpPole[i] = filters[i].hpPole;
+            lpCoeff[i] = filters[i].lpCoeff;
+            hpLastInput[i] = states[i]->hpLastInput;
+            hpState[i] = states[i]->hpState;
+            lpState[i] = states[i]->lpState;
+        }
+
+        for (size_t i = 0; i < numFilters; ++i)
+        {
+            hpState[i] = flushTiny (hpGain[i] * (in[i] - hpLastInput[i]) + hpPole[i] * hpState[i]);
+            lpState[i] = flushTiny (lpState[i] + (hpState[i] - lpState[i]) * lpCoeff[i]);
+            out[i] = lpState[i];
+        }
+
+        for (size_t i = 0; i < numFilters; ++i)
+            *states[i] = {in[i], hpState[i], lpState[i]};
     }
 
 private:

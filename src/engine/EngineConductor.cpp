@@ -274,8 +274,7 @@ TALVENORISCO_EIGHT_LANES float TalvenoriscoAudioProcessor::processTank (int chan
                                             in.loopCoefficient, diffused);
     hadamardMix (diffused, mixed);
 
-    for (size_t i = 0; i < (size_t)numLines; ++i)
-        damped[i] = dampers[i].process (channel, mixed[i]);
+    DampingFilter::processEach<numLines> (dampers.data(), channel, mixed, damped);
 
     saturator.processLines (channel, damped, driven);
 
