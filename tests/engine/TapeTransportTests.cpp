@@ -117,6 +117,27 @@ TEST (TapeTransport, ParitiesDifferByFlutterQuadratureAndTwiceTheWeave)
     EXPECT_NEAR (amplitudeAt (difference, 5.81), std::sqrt (2.0) * 0.8, 0.03);
 }
 
+// At W = 0.4 (just below any drag event) the wow term is (0.38 W + 1.62 W^2)
+// = 0.4112 ms x (sin + 0.25 sin 2x) of voice 0's 0.23 Hz motor, shared by both
+// parities; the diffusers get (0.055 W + 0.045 W^2) = 0.0292 x (weave + wow + drift).
+TEST (TapeTransport, WowAndDiffuserDepths)
+{
+    auto tape = makeTape (0.4f);
+    std::vector<float> line, diffuser;
+
+    for (int n = 0; n < 40 * 48000; ++n)
+    {
+        tape.tick();
+        line.push_back (tape.getLineOffsetsMs (1)[0]);
+        diffuser.push_back (tape.getDiffuserOffsetsMs (0)[0]);
+    }
+
+    EXPECT_NEAR (amplitudeAt (line, 0.23), 0.4112, 0.012);
+    EXPECT_NEAR (amplitudeAt (line, 0.46), 0.1028, 0.004);
+    EXPECT_NEAR (amplitudeAt (diffuser, 0.23), 0.0292, 0.001);
+    EXPECT_NEAR (amplitudeAt (diffuser, 0.83), 0.0292, 0.001);
+}
+
 TEST (TapeTransport, DragEventsOnlyAboveTheirThreshold)
 {
     EXPECT_EQ (TapeTransport::dragThreshold (0.0f), 0);
