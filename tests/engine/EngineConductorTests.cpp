@@ -257,6 +257,28 @@ TEST (EngineConductor, BlockSizeDoesNotChangeTheOutput)
     }
 }
 
+TEST (EngineConductor, EmptyBlocksChangeNoAudioState)
+{
+    // A block of no samples only refreshes the per-block settings.
+    const auto input = makeNoise (2, 8192, 43);
+    RenderFixture plain, interrupted;
+    applyAndPrepare (plain, busySettings);
+    applyAndPrepare (interrupted, busySettings);
+
+    juce::AudioBuffer<float> output (input);
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < output.getNumSamples(); start += 512)
+    {
+        interrupted.processor.processBlock (empty, midi);
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, 512);
+        interrupted.processor.processBlock (block, midi);
+    }
+
+    EXPECT_TRUE (bitIdentical (plain.render (input, 512), output)) << "seed 43";
+}
+
 TEST (EngineConductor, NonFiniteInputSamplesAreSilence)
 {
     auto input = makeNoise (2, 12000, 51);
