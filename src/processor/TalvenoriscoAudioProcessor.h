@@ -103,10 +103,17 @@ private:
 
     //==============================================================================
     // Engine state
-    // The engine's per-block and per-sample helpers (src/engine/EngineConductor.cpp).
+    // The engine's per-block and per-sample helpers (src/engine/EngineConductor.cpp),
+    // all on the audio thread, none of them allocating.
     struct TankInputs;
+
+    /** Hands the block's effective values and switches to the stages. */
     void applyBlockSettings (const BlockSettings& settings) noexcept;
+
+    /** One channel's step through the eight-line tank: returns the wet sample. */
     float processTank (int channel, float diffusedInput, const TankInputs& in) noexcept;
+
+    /** Moves every stage's write position on by one sample, after all channels. */
     void advanceEngine() noexcept;
 
     // SIZE, MOD, MIX and DECAY glide per sample with one 25 ms one-pole.
