@@ -5,16 +5,33 @@
 
 #include "FastSine.h"
 
-void writeGuarded (float* memory, int length, int position, float x) noexcept
+ShimmerBand shimmerBandFor (float semitones, float sampleRate) noexcept
 {
-    // Logical sample k lives at memory[k + 1].
-    memory[position + 1] = x;
+    const float c = std::clamp (semitones / 12.0f, -1.0f, 1.0f);
+    float gain, lowpassHz, dcHz;
 
-    if (position == length - 1)
-        memory[0] = x;
+    if (c >= 0.0f)
+    {
+        gain = 1.15f;
+        lowpassHz = 3200.0f + 1800.0f * c;
+        dcHz = 55.0f + 45.0f * c;
+    }
+    else
+    {
+        gain = 1.18f;
+        lowpassHz = 3200.0f - 1850.0f * std::abs (c);
+        dcHz = 55.0f - 31.0f * std::abs (c);
+    }
 
-    if (position < delayGuardSamples - 1)
-        memory[length + 1 + position] = x;
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+    return {gain, std::clamp (1.0f - std::exp (-twoPi * lowpassHz / sampleRate), 0.01f, 0.99f),
+            std::clamp (std::exp (-twoPi * dcHz / sampleRate), 0.8f, 0.9995f)};
+}
+
+float shimmerPhaseIncrement (float driftCents, float semitones, float window) noexcept
+{
+    const float ratio = std::pow (2.0f, (0.01f * driftCents + semitones) / 12.0f);
+    return window > 1.0f ? (1.0f - ratio) / window : 0.0f;
 }
 
 void ShimmerHead::prepare (double newSampleRate, int numChannels, float initialPhase, float windowMs,
@@ -52,37 +69,16 @@ void ShimmerHead::setSemitones (float value) noexcept
 
 void ShimmerHead::updatePhaseIncrement() noexcept
 {
-    // The delay changes by (1 - ratio) samples per sample, so the read pointer
-    // runs at ratio times the write speed.
-    const float ratio = std::pow (2.0f, (0.01f * driftCents + semitones) / 12.0f);
-    phaseIncrement = window > 1.0f ? (1.0f - ratio) / window : 0.0f;
+    phaseIncrement = shimmerPhaseIncrement (driftCents, semitones, window);
 }
 
 void ShimmerHead::updateCoefficients() noexcept
 {
     updatePhaseIncrement();
-
-    // Up-shifts get a brighter band, down-shifts a darker one.
-    const float c = std::clamp (semitones / 12.0f, -1.0f, 1.0f);
-    float lowpassHz, dcHz;
-
-    if (c >= 0.0f)
-    {
-        gain = 1.15f;
-        lowpassHz = 3200.0f + 1800.0f * c;
-        dcHz = 55.0f + 45.0f * c;
-    }
-    else
-    {
-        gain = 1.18f;
-        lowpassHz = 3200.0f - 1850.0f * std::abs (c);
-        dcHz = 55.0f - 31.0f * std::abs (c);
-    }
-
-    const auto fs = (float)sampleRate;
-    constexpr float twoPi = juce::MathConstants<float>::twoPi;
-    lowpassCoeff = std::clamp (1.0f - std::exp (-twoPi * lowpassHz / fs), 0.01f, 0.99f);
-    dcPole = std::clamp (std::exp (-twoPi * dcHz / fs), 0.8f, 0.9995f);
+    const auto band = shimmerBandFor (semitones, (float)sampleRate);
+    gain = band.gain;
+    lowpassCoeff = band.lowpassCoeff;
+    dcPole = band.dcPole;
 }
 
 float ShimmerHead::process (int channel, float x) noexcept

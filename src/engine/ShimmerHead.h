@@ -15,7 +15,17 @@ constexpr int delayGuardSamples = 4;
 /** Stores x at a position (0 .. length - 1) of a guarded circular memory of
     length + delayGuardSamples floats, keeping the guard copies current.
 */
-void writeGuarded (float* memory, int length, int position, float x) noexcept;
+inline void writeGuarded (float* memory, int length, int position, float x) noexcept
+{
+    // Logical sample k lives at memory[k + 1].
+    memory[position + 1] = x;
+
+    if (position == length - 1)
+        memory[0] = x;
+
+    if (position < delayGuardSamples - 1)
+        memory[length + 1 + position] = x;
+}
 
 /** Cubic (Catmull-Rom) read of a guarded circular memory at a fractional
     delay behind writePos: a delay of 0 returns the sample at writePos, whole
@@ -43,6 +53,23 @@ inline float readGuardedCubic (const float* memory, int length, int writePos, fl
     const float* points = memory + i;
     return cubicHermite (points[0], points[1], points[2], points[3], fraction);
 }
+
+/** Output band of a shimmer head for an interval: up-shifts get a brighter
+    band (low-pass 3200 to 5000 Hz, DC blocker 55 to 100 Hz, gain 1.15),
+    down-shifts a darker one (3200 down to 1350 Hz, 55 down to 24 Hz, 1.18).
+*/
+struct ShimmerBand
+{
+    float gain, lowpassCoeff, dcPole;
+};
+
+ShimmerBand shimmerBandFor (float semitones, float sampleRate) noexcept;
+
+/** Per-sample phase change of a head: the delay changes by (1 - ratio)
+    samples per sample, so the read pointer runs at ratio times the write
+    speed; 0 for a window of one sample or less.
+*/
+float shimmerPhaseIncrement (float driftCents, float semitones, float window) noexcept;
 
 /** One pitch-transposing head of the shimmer section: a delay line read by
     two taps half a period apart whose delays sweep at (1 - ratio) samples per

@@ -8,7 +8,8 @@ target_sources (Talvenorisco PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ReverseEngine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LoopSaturator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TapeTransport.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ShimmerHead.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ShimmerHead.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShimmerBank.cpp)
 
 # The saturator cells, tape voices and shimmer heads run as loops over arrays
 # of eight. Without errno from sqrt and with non-trapping float operations the
@@ -17,6 +18,7 @@ set_source_files_properties (
     ${CMAKE_CURRENT_LIST_DIR}/LoopSaturator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TapeTransport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShimmerHead.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShimmerBank.cpp
     PROPERTIES COMPILE_OPTIONS "-fno-math-errno;-fno-trapping-math")
 
 # The conductor's per-line loops select on float comparisons. Unless the

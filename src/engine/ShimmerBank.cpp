@@ -1,0 +1,139 @@
+#include "ShimmerBank.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "FastSine.h"
+#include "VectorDispatch.h"
+
+void ShimmerBank::prepare (double newSampleRate, int newNumChannels, const float* initialPhases,
+                           const float* windowsMs, const uint32_t* seeds)
+{
+    sampleRate = newSampleRate <= 8000.0 ? 44100.0 : newSampleRate;
+    const auto fs = (float)sampleRate;
+
+    numChannels = std::max (newNumChannels, 1);
+    length = std::max (8, (int)(0.35f * fs));
+    writePos = 0;
+
+    for (int h = 0; h < numHeads; ++h)
+    {
+        window[h] = windowsMs[h] / 1000.0f * fs;
+        phase[h] = initialPhases[h] - std::floor (initialPhases[h]);
+        driftCents[h] = 0.0f;
+        noiseState[h] = seeds[h] != 0 ? seeds[h] : 0x9E3779B9u;
+        updateCoefficients (h);
+    }
+
+    for (int slot = 0; slot < numFilterSlots; ++slot)
+        for (int h = 0; h < numHeads; ++h)
+            lowpass1[slot][h] = lowpass2[slot][h] = dcPrevIn[slot][h] = dcOut[slot][h] = 0.0f;
+
+    stride = length + delayGuardSamples;
+    memories.assign ((size_t)(numChannels * numHeads * stride), 0.0f);
+}
+
+void ShimmerBank::setSemitones (int head, float value) noexcept
+{
+    if (std::abs (value - semitones[head]) > 1.0e-4f)
+    {
+        semitones[head] = value;
+        updateCoefficients (head);
+    }
+}
+
+void ShimmerBank::updatePhaseIncrement (int head) noexcept
+{
+    phaseIncrement[head] = shimmerPhaseIncrement (driftCents[head], semitones[head], window[head]);
+}
+
+void ShimmerBank::updateCoefficients (int head) noexcept
+{
+    updatePhaseIncrement (head);
+    const auto band = shimmerBandFor (semitones[head], (float)sampleRate);
+    gain[head] = band.gain;
+    lowpassCoeff[head] = band.lowpassCoeff;
+    dcPole[head] = band.dcPole;
+}
+
+TALVENORISCO_EIGHT_LANES void ShimmerBank::processLines (int channel, const float* in, float* out) noexcept
+{
+    if (channel >= numChannels || length <= 0)
+    {
+        std::copy (in, in + numHeads, out);
+        return;
+    }
+
+    // Written before reading, so a read delay of 0 returns the new sample.
+    float* const memory = memories.data() + channel * numHeads * stride;
+
+    for (int h = 0; h < numHeads; ++h)
+        writeGuarded (memory + h * stride, length, writePos, in[h]);
+
+    // Odd channels run a quarter period later, so left and right crossfade at different points.
+    const float parityOffset = (channel & 1) != 0 ? 0.25f : 0.0f;
+    float delayT[numHeads], delayU[numHeads], windowT[numHeads], windowU[numHeads];
+
+    for (int h = 0; h < numHeads; ++h)
+    {
+        const float shifted = phase[h] + parityOffset;
+        const float t = shifted >= 1.0f ? shifted - 1.0f : shifted;
+        const float half = t + 0.5f;
+        const float u = half >= 1.0f ? half - 1.0f : half;
+
+        // Constant-power windows half a period apart, sin (pi t) and sin (pi u) = |cos (pi t)|.
+        const auto windows = crossfadeWindows (t);
+        windowT[h] = windows.sine;
+        windowU[h] = windows.cosine;
+        delayT[h] = t * window[h];
+        delayU[h] = u * window[h];
+    }
+
+    // The reads gather from eight memories: one head at a time.
+    float taps[numHeads];
+
+    for (int h = 0; h < numHeads; ++h)
+    {
+        const float* headMemory = memory + h * stride;
+        taps[h] = readGuardedCubic (headMemory, length, writePos, delayT[h]) * windowT[h] +
+                  readGuardedCubic (headMemory, length, writePos, delayU[h]) * windowU[h];
+    }
+
+    // DC blocker and two low-passes per head.
+    const int j = channel & (numFilterSlots - 1);
+
+    for (int h = 0; h < numHeads; ++h)
+    {
+        const float s = taps[h];
+        const float y = (s + dcOut[j][h] - dcPrevIn[j][h]) * dcPole[h];
+        dcPrevIn[j][h] = s;
+        dcOut[j][h] = y;
+
+        lowpass1[j][h] += (y - lowpass1[j][h]) * lowpassCoeff[h];
+        lowpass2[j][h] += (lowpass1[j][h] - lowpass2[j][h]) * lowpassCoeff[h];
+        out[h] = lowpass2[j][h] * gain[h];
+    }
+}
+
+TALVENORISCO_EIGHT_LANES void ShimmerBank::advance() noexcept
+{
+    if (++writePos >= length)
+        writePos = 0;
+
+    if (writePos % 64 == 0)
+    {
+        for (int h = 0; h < numHeads; ++h)
+        {
+            driftCents[h] =
+                std::clamp (0.995f * driftCents[h] + 0.45f * xorshiftNoise (noiseState[h]), -8.0f, 8.0f);
+            updatePhaseIncrement (h);
+        }
+    }
+
+    for (int h = 0; h < numHeads; ++h)
+    {
+        const float moved = phase[h] + phaseIncrement[h];
+        const float wrappedDown = moved >= 1.0f ? moved - 1.0f : moved;
+        phase[h] = moved < 0.0f ? moved + 1.0f : wrappedDown;
+    }
+}
