@@ -4,6 +4,7 @@
 // Usage: talvenorisco_state_corpus <directory>
 
 #include <iostream>
+#include <string>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,16 +12,22 @@
 
 namespace
 {
-juce::MemoryBlock blobAround (const juce::String& xmlText)
+/** The framework's blob layout around any bytes of text. */
+juce::MemoryBlock blobAround (const char* text, size_t numBytes)
 {
     juce::MemoryBlock blob;
     juce::MemoryOutputStream out (blob, false);
     out.writeInt (0x21324356);
-    out.writeInt ((int)xmlText.getNumBytesAsUTF8());
-    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeInt ((int)numBytes);
+    out.write (text, numBytes);
     out.writeByte (0);
     out.flush();
     return blob;
+}
+
+juce::MemoryBlock blobAround (const juce::String& xmlText)
+{
+    return blobAround (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
 }
 
 juce::MemoryBlock withLengthField (juce::MemoryBlock blob, int length)
@@ -90,6 +97,13 @@ int main (int argc, char** argv)
     write ("unknown-and-valueless",
            blobAround (header + "<Parameters><PARAM id=\"NOPE\" value=\"1\"/><PARAM id=\"MIX\"/><PARAM/>" +
                        "<Other id=\"SIZE\" value=\"3\"/></Parameters>"));
+
+    // Two inputs the framework's XML parser mishandles: a truncated multi-byte
+    // sequence at the end of the text, and a processing instruction followed
+    // by text inside an element.
+    const std::string truncatedUtf8 ("<Parameters><PARAM id=\"MIX\" value=\"0.3\xe1");
+    write ("truncated-utf8", blobAround (truncatedUtf8.data(), truncatedUtf8.size()));
+    write ("processing-instruction-in-element", blobAround ("<Parameters><?x?>b</Parameters>"));
 
     std::cout << "wrote " << directory.getNumberOfChildFiles (juce::File::findFiles) << " seeds to "
               << directory.getFullPathName() << "\n";

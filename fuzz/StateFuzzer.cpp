@@ -69,8 +69,9 @@ std::uint32_t readLittleEndian32 (const std::uint8_t* bytes)
 }
 
 /** Whether a blob is a parameter state the processor must accept: the "VC2!"
-    magic, a positive length, UTF-8 XML text (cut to the data) whose root
-    element is "Parameters" in any letter case.
+    magic, a positive length, UTF-8 XML text (cut to the data) with no
+    processing instruction after its start, whose root element is
+    "Parameters" in any letter case.
 */
 bool isParameterState (const std::uint8_t* data, size_t size)
 {
@@ -82,13 +83,19 @@ bool isParameterState (const std::uint8_t* data, size_t size)
     if (length <= 0)
         return false;
 
-    // Bytes that are not UTF-8 are not text; the framework's XML parser also
-    // reads past the end of a truncated multi-byte sequence.
+    // Bytes that are not UTF-8 are not text, and a processing instruction
+    // other than the leading XML declaration is refused: the framework's XML
+    // parser reads past a truncated multi-byte sequence and loops forever on
+    // a processing instruction followed by text inside an element.
     const auto* text = (const char*)data + 8;
     const auto textSize = (int)std::min ((size_t)length, size - 8);
 
     if (!juce::CharPointer_UTF8::isValidString (text, textSize))
         return false;
+
+    for (int i = 1; i + 1 < textSize; ++i)
+        if (text[i] == '<' && text[i + 1] == '?')
+            return false;
 
     const auto xml = juce::parseXML (juce::String::fromUTF8 (text, textSize));
     return xml != nullptr && xml->getTagName().equalsIgnoreCase ("Parameters");
