@@ -72,7 +72,8 @@ TALVENORISCO_EIGHT_LANES void ShimmerBank::processLines (int channel, const floa
 
     // Odd channels run a quarter period later, so left and right crossfade at different points.
     const float parityOffset = (channel & 1) != 0 ? 0.25f : 0.0f;
-    float delayT[numHeads], delayU[numHeads], windowT[numHeads], windowU[numHeads];
+    int index[2][numHeads];
+    float fraction[2][numHeads], windowT[numHeads], windowU[numHeads];
 
     for (int h = 0; h < numHeads; ++h)
     {
@@ -85,26 +86,34 @@ TALVENORISCO_EIGHT_LANES void ShimmerBank::processLines (int channel, const floa
         const auto windows = crossfadeWindows (t);
         windowT[h] = windows.sine;
         windowU[h] = windows.cosine;
-        delayT[h] = t * window[h];
-        delayU[h] = u * window[h];
+
+        const auto tapT = delayPosition (length, writePos, t * window[h]);
+        const auto tapU = delayPosition (length, writePos, u * window[h]);
+        index[0][h] = tapT.index + h * stride;
+        index[1][h] = tapU.index + h * stride;
+        fraction[0][h] = tapT.fraction;
+        fraction[1][h] = tapU.fraction;
     }
 
-    // The reads gather from eight memories: one head at a time.
-    float taps[numHeads];
+    // The four points of every tap, gathered one by one (memory[index] holds
+    // logical sample index - 1 of its head).
+    float points[4][2][numHeads];
 
-    for (int h = 0; h < numHeads; ++h)
-    {
-        const float* headMemory = memory + h * stride;
-        taps[h] = readGuardedCubic (headMemory, length, writePos, delayT[h]) * windowT[h] +
-                  readGuardedCubic (headMemory, length, writePos, delayU[h]) * windowU[h];
-    }
+    for (int tap = 0; tap < 2; ++tap)
+        for (int h = 0; h < numHeads; ++h)
+            for (int k = 0; k < 4; ++k)
+                points[k][tap][h] = memory[index[tap][h] + k];
 
-    // DC blocker and two low-passes per head.
+    // Cubic reads, crossfade, DC blocker and two low-passes per head.
     const int j = channel & (numFilterSlots - 1);
 
     for (int h = 0; h < numHeads; ++h)
     {
-        const float s = taps[h];
+        const float tapT =
+            cubicHermite (points[0][0][h], points[1][0][h], points[2][0][h], points[3][0][h], fraction[0][h]);
+        const float tapU =
+            cubicHermite (points[0][1][h], points[1][1][h], points[2][1][h], points[3][1][h], fraction[1][h]);
+        const float s = tapT * windowT[h] + tapU * windowU[h];
         const float y = (s + dcOut[j][h] - dcPrevIn[j][h]) * dcPole[h];
         dcPrevIn[j][h] = s;
         dcOut[j][h] = y;

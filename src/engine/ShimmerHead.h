@@ -27,31 +27,43 @@ inline void writeGuarded (float* memory, int length, int position, float x) noex
         memory[length + 1 + position] = x;
 }
 
+/** Where a read at a fractional delay behind writePos falls in a circular
+    memory of length samples: the whole sample (0 .. length - 1) and the
+    fraction towards the next. delaySamples must lie in 0 .. length. Written
+    with selects rather than branches, so a loop of them vectorises.
+*/
+struct DelayPosition
+{
+    int index;
+    float fraction;
+};
+
+inline DelayPosition delayPosition (int length, int writePos, float delaySamples) noexcept
+{
+    const float position = (float)writePos - delaySamples;
+    const float raised = position + (float)length;
+    const float lowered = position - (float)length;
+    const float p = position < 0.0f ? raised : (position >= (float)length ? lowered : position);
+
+    // A position a hair below 0 wraps to exactly length in float, which is
+    // position 0: take the fraction (0 then) before wrapping the index, or
+    // the cubic would be evaluated at t = length.
+    const int truncated = (int)p;
+    const float fraction = p - (float)truncated;
+    return {truncated >= length ? 0 : truncated, fraction};
+}
+
 /** Cubic (Catmull-Rom) read of a guarded circular memory at a fractional
     delay behind writePos: a delay of 0 returns the sample at writePos, whole
     delays return stored samples. delaySamples must lie in 0 .. length.
 */
 inline float readGuardedCubic (const float* memory, int length, int writePos, float delaySamples) noexcept
 {
-    float p = (float)writePos - delaySamples;
+    const auto position = delayPosition (length, writePos, delaySamples);
 
-    if (p < 0.0f)
-        p += (float)length;
-    else if (p >= (float)length)
-        p -= (float)length;
-
-    // A position a hair below 0 wraps to exactly length in float, which is
-    // position 0: take the fraction (0 then) before wrapping the index, or
-    // the cubic would be evaluated at t = length.
-    int i = (int)p;
-    const float fraction = p - (float)i;
-
-    if (i >= length)
-        i = 0;
-
-    // memory[i] holds logical sample i - 1.
-    const float* points = memory + i;
-    return cubicHermite (points[0], points[1], points[2], points[3], fraction);
+    // memory[index] holds logical sample index - 1.
+    const float* points = memory + position.index;
+    return cubicHermite (points[0], points[1], points[2], points[3], position.fraction);
 }
 
 /** Output band of a shimmer head for an interval: up-shifts get a brighter
