@@ -98,9 +98,10 @@ void TalvenoriscoAudioProcessor::prepareEngine (double sampleRate, int numChanne
         lineLfos[line].prepare (sampleRate, EngineTables::lineLfoRatesHz[line]);
         dampers[line].prepare (sampleRate, numChannels);
         loopDiffusers[line].prepare (samplesForSeconds (0.05, sampleRate), numChannels);
-        shimmerHeads[line].prepare (sampleRate, numChannels, EngineTables::shimmerInitialPhase[line],
-                                    EngineTables::shimmerWindowMs[line], EngineTables::shimmerSeeds[line]);
     }
+
+    shimmerHeads.prepare (sampleRate, numChannels, EngineTables::shimmerInitialPhase.data(),
+                          EngineTables::shimmerWindowMs.data(), EngineTables::shimmerSeeds.data());
 
     for (auto& diffuser : inputDiffusers)
         diffuser.prepare (samplesForSeconds (0.05, sampleRate), numChannels);
@@ -147,8 +148,8 @@ void TalvenoriscoAudioProcessor::applyBlockSettings (const BlockSettings& settin
         const float spread = EngineTables::dampingSpread[line];
         dampers[line].setCutoffs (effectiveValues[lowCutSlot] * spread,
                                   effectiveValues[highCutSlot] * spread);
-        shimmerHeads[line].setSemitones (effectiveValues[shimmerPitchSlot] +
-                                         EngineTables::shimmerDetuneSemitones[line]);
+        shimmerHeads.setSemitones (i, effectiveValues[shimmerPitchSlot] +
+                                          EngineTables::shimmerDetuneSemitones[line]);
     }
 }
 
@@ -266,9 +267,13 @@ TALVENORISCO_EIGHT_LANES float TalvenoriscoAudioProcessor::processTank (int chan
     FdnDelayLine::readCubicEach<numLines> (fdnLines.data(), channel, readDelays, lineOut);
 
     if (in.shimmerAmount > shimmerThreshold)
+    {
+        float shifted[numLines];
+        shimmerHeads.processLines (channel, lineOut, shifted);
+
         for (size_t i = 0; i < (size_t)numLines; ++i)
-            lineOut[i] =
-                in.shimmerCos * lineOut[i] + in.shimmerSin * shimmerHeads[i].process (channel, lineOut[i]);
+            lineOut[i] = in.shimmerCos * lineOut[i] + in.shimmerSin * shifted[i];
+    }
 
     AllpassDiffuser::processEach<numLines> (loopDiffusers.data(), channel, lineOut, diffuserDelays,
                                             in.loopCoefficient, diffused);
@@ -308,8 +313,9 @@ void TalvenoriscoAudioProcessor::advanceEngine() noexcept
     {
         fdnLines[i].advance();
         loopDiffusers[i].advance();
-        shimmerHeads[i].advance();
     }
+
+    shimmerHeads.advance();
 
     for (auto& diffuser : inputDiffusers)
         diffuser.advance();

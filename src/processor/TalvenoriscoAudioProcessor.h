@@ -14,7 +14,7 @@
 #include "engine/LoopSaturator.h"
 #include "engine/PreDelayLine.h"
 #include "engine/ReverseEngine.h"
-#include "engine/ShimmerHead.h"
+#include "engine/ShimmerBank.h"
 #include "engine/SineLfo.h"
 #include "engine/TapeTransport.h"
 
@@ -130,7 +130,7 @@ private:
     std::array<DampingFilter, EngineTables::numLines> dampers;
     std::array<AllpassDiffuser, EngineTables::numInputDiffusers> inputDiffusers;
     std::array<AllpassDiffuser, EngineTables::numLines> loopDiffusers;
-    std::array<ShimmerHead, EngineTables::numLines> shimmerHeads;
+    ShimmerBank shimmerHeads; // head i serves line i
     LoopSaturator saturator;
     TapeTransport tape;
     ReverseEngine reverser;
