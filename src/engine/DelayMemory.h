@@ -15,26 +15,31 @@ struct DelayReadPosition
 
 /** The read positions delays[i] behind writePos in memories of length samples
     that share one write position, with the arithmetic running across the
-    memories in parallel. Every delay must already be clamped into the memory:
-    then p wraps at most once each way and the index never leaves 0 .. length - 1.
+    memories in parallel. Every delay must already be clamped into the memory
+    (0 .. length - 1): then the index wraps at most once and never leaves
+    0 .. length - 1.
+
+    The delay is split into whole samples and a fraction before it meets the
+    write position. Subtracting it whole from a write index near the end of a
+    long memory (over a million samples for the tank's 30 s lines) would round
+    the fraction to steps of an eighth of a sample and more, which is heard as
+    grit on every modulated read; this way the fraction keeps its full precision.
 */
 template <size_t numDelays>
 void delayReadPositions (int writePos, int length, const float* delays, int* index, float* fraction) noexcept
 {
-    const auto lengthAsFloat = (float)length;
-    const auto writePosAsFloat = (float)writePos;
-
     for (size_t i = 0; i < numDelays; ++i)
     {
-        // Written as adds of 0 or length (p is never -0 here), so the compiler
-        // can turn the wraps into masks instead of branches.
-        float p = writePosAsFloat - delays[i];
-        p += p < 0.0f ? lengthAsFloat : 0.0f;
-        p -= p >= lengthAsFloat ? lengthAsFloat : 0.0f;
+        const int wholeSamples = (int)delays[i];
+        const float delayFraction = delays[i] - (float)wholeSamples;
 
-        const int k = (int)p;
-        index[i] = k >= length || k < 0 ? 0 : k;
-        fraction[i] = p - (float)index[i];
+        // A fractional delay reads between the sample one further back and the next.
+        const bool between = delayFraction > 0.0f;
+        int k = writePos - wholeSamples - (between ? 1 : 0);
+        k += k < 0 ? length : 0;
+
+        index[i] = k;
+        fraction[i] = between ? 1.0f - delayFraction : 0.0f;
     }
 }
 
