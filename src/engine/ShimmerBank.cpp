@@ -3,8 +3,39 @@
 #include <algorithm>
 #include <cmath>
 
+#include <juce_core/juce_core.h>
+
 #include "FastSine.h"
 #include "VectorDispatch.h"
+
+ShimmerBand shimmerBandFor (float semitones, float sampleRate) noexcept
+{
+    const float c = std::clamp (semitones / 12.0f, -1.0f, 1.0f);
+    float gain, lowpassHz, dcHz;
+
+    if (c >= 0.0f)
+    {
+        gain = 1.15f;
+        lowpassHz = 3200.0f + 1800.0f * c;
+        dcHz = 55.0f + 45.0f * c;
+    }
+    else
+    {
+        gain = 1.18f;
+        lowpassHz = 3200.0f - 1850.0f * std::abs (c);
+        dcHz = 55.0f - 31.0f * std::abs (c);
+    }
+
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+    return {gain, std::clamp (1.0f - std::exp (-twoPi * lowpassHz / sampleRate), 0.01f, 0.99f),
+            std::clamp (std::exp (-twoPi * dcHz / sampleRate), 0.8f, 0.9995f)};
+}
+
+float shimmerPhaseIncrement (float driftCents, float semitones, float window) noexcept
+{
+    const float ratio = std::pow (2.0f, (0.01f * driftCents + semitones) / 12.0f);
+    return window > 1.0f ? (1.0f - ratio) / window : 0.0f;
+}
 
 void ShimmerBank::prepare (double newSampleRate, int newNumChannels, const float* initialPhases,
                            const float* windowsMs, const uint32_t* seeds)

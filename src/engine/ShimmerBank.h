@@ -3,14 +3,80 @@
 #include <cstdint>
 #include <vector>
 
-#include "ShimmerHead.h"
+#include "DspHelpers.h"
 
-/** The eight shimmer heads of the tank side by side: head i transposes FDN
-    line i exactly as a ShimmerHead does (two taps half a period apart,
-    crossfaded by sine windows, a slow random drift, a pitch-dependent band
-    limit), with every per-head value stored column-wise so one call handles
-    all eight lines of a channel as vector code; only the tap reads stay
-    scalar. The output is bit-identical to eight ShimmerHead objects.
+/** Samples a guarded circular memory holds beyond its length: a copy of its
+    last sample before the first, and copies of its first three after the
+    last, so a four-point read never wraps an index.
+*/
+constexpr int delayGuardSamples = 4;
+
+/** Stores x at a position (0 .. length - 1) of a guarded circular memory of
+    length + delayGuardSamples floats, keeping the guard copies current.
+*/
+inline void writeGuarded (float* memory, int length, int position, float x) noexcept
+{
+    // Logical sample k lives at memory[k + 1].
+    memory[position + 1] = x;
+
+    if (position == length - 1)
+        memory[0] = x;
+
+    if (position < delayGuardSamples - 1)
+        memory[length + 1 + position] = x;
+}
+
+/** Where a read at a fractional delay behind writePos falls in a circular
+    memory of length samples: the whole sample (0 .. length - 1) and the
+    fraction towards the next. delaySamples must lie in 0 .. length. Written
+    with selects rather than branches, so a loop of them vectorises.
+*/
+struct DelayPosition
+{
+    int index;
+    float fraction;
+};
+
+inline DelayPosition delayPosition (int length, int writePos, float delaySamples) noexcept
+{
+    const float position = (float)writePos - delaySamples;
+    const float raised = position + (float)length;
+    const float lowered = position - (float)length;
+    const float p = position < 0.0f ? raised : (position >= (float)length ? lowered : position);
+
+    // A position a hair below 0 wraps to exactly length in float, which is
+    // position 0: take the fraction (0 then) before wrapping the index, or
+    // the cubic would be evaluated at t = length.
+    const int truncated = (int)p;
+    const float fraction = p - (float)truncated;
+    return {truncated >= length ? 0 : truncated, fraction};
+}
+
+/** Output band of a shimmer head for an interval: up-shifts get a brighter
+    band (low-pass 3200 to 5000 Hz, DC blocker 55 to 100 Hz, gain 1.15),
+    down-shifts a darker one (3200 down to 1350 Hz, 55 down to 24 Hz, 1.18).
+*/
+struct ShimmerBand
+{
+    float gain, lowpassCoeff, dcPole;
+};
+
+ShimmerBand shimmerBandFor (float semitones, float sampleRate) noexcept;
+
+/** Per-sample phase change of a head: the delay changes by (1 - ratio)
+    samples per sample, so the read pointer runs at ratio times the write
+    speed; 0 for a window of one sample or less.
+*/
+float shimmerPhaseIncrement (float driftCents, float semitones, float window) noexcept;
+
+/** The eight pitch-transposing heads of the shimmer section, head i serving
+    FDN line i. Each is a delay line read by two taps half a period apart
+    whose delays sweep at (1 - ratio) samples per sample, crossfaded by sine
+    windows that are silent where a tap's delay jumps; a slow random drift of
+    a few cents keeps the heads from locking, and a pitch-dependent DC blocker
+    and double low-pass band-limit the result. Every per-head value is stored
+    column-wise so one call handles the eight lines of a channel as vector
+    code; only the loads of the tap points go one by one.
 */
 class ShimmerBank
 {

@@ -8,7 +8,6 @@ target_sources (Talvenorisco PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ReverseEngine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LoopSaturator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TapeTransport.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ShimmerHead.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShimmerBank.cpp)
 
 # The saturator cells, tape voices and shimmer heads run as loops over arrays
@@ -17,7 +16,6 @@ target_sources (Talvenorisco PRIVATE
 set_source_files_properties (
     ${CMAKE_CURRENT_LIST_DIR}/LoopSaturator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TapeTransport.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ShimmerHead.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShimmerBank.cpp
     PROPERTIES COMPILE_OPTIONS "-fno-math-errno;-fno-trapping-math")
 

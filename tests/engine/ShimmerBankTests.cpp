@@ -1,71 +1,254 @@
 #include <array>
-#include <random>
+#include <cmath>
+#include <complex>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "engine/EngineTables.h"
 #include "engine/ShimmerBank.h"
 
-// The bank must answer exactly as eight separate heads, in any layout, with
-// pitch changes and through the drift updates and phase wraps.
-TEST (ShimmerBank, MatchesEightHeadsBitForBit)
+namespace
 {
-    constexpr uint32_t seed = 11;
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> signal (-1.0f, 1.0f);
-    std::uniform_real_distribution<float> pitch (-12.0f, 12.0f);
+constexpr double sampleRate = 48000.0;
+constexpr float pi = 3.14159265f;
 
-    for (const int numChannels : {1, 2, 3})
+/** A bank whose eight heads are alike and hear the same sample; it answers
+    with head 0's output, so each test follows one head through the bank.
+*/
+struct UniformBank
+{
+    UniformBank (float semitones, int numChannels, float initialPhase, uint32_t seed)
     {
-        ShimmerBank bank;
-        std::array<ShimmerHead, ShimmerBank::numHeads> heads;
-        bank.prepare (48000.0, numChannels, EngineTables::shimmerInitialPhase.data(),
-                      EngineTables::shimmerWindowMs.data(), EngineTables::shimmerSeeds.data());
+        std::array<float, ShimmerBank::numHeads> phases, windowsMs;
+        std::array<uint32_t, ShimmerBank::numHeads> seeds;
+        phases.fill (initialPhase);
+        windowsMs.fill (143.7f);
+        seeds.fill (seed);
+        bank.prepare (sampleRate, numChannels, phases.data(), windowsMs.data(), seeds.data());
 
         for (int h = 0; h < ShimmerBank::numHeads; ++h)
-            heads[(size_t)h].prepare (48000.0, numChannels, EngineTables::shimmerInitialPhase[(size_t)h],
-                                      EngineTables::shimmerWindowMs[(size_t)h],
-                                      EngineTables::shimmerSeeds[(size_t)h]);
+            bank.setSemitones (h, semitones);
+    }
 
-        for (int n = 0; n < 40000; ++n)
+    float process (int channel, float x)
+    {
+        float in[ShimmerBank::numHeads], out[ShimmerBank::numHeads];
+        std::fill (std::begin (in), std::end (in), x);
+        bank.processLines (channel, in, out);
+        return out[0];
+    }
+
+    void advance() { bank.advance(); }
+
+    ShimmerBank bank;
+};
+
+UniformBank makeHead (float semitones, int numChannels = 2, float initialPhase = 0.0f,
+                      uint32_t seed = 0x13579BDFu)
+{
+    return UniformBank (semitones, numChannels, initialPhase, seed);
+}
+
+/** Output of channel 0 for a sine input, after the memory has filled. */
+std::vector<float> transposeSine (UniformBank& head, double frequencyHz, int samples)
+{
+    std::vector<float> output;
+
+    for (int n = 0; n < samples; ++n)
+    {
+        const auto x = 0.5f * (float)std::sin (2.0 * M_PI * frequencyHz * n / sampleRate);
+        const float y = head.process (0, x);
+        head.process (1, x);
+        head.advance();
+
+        if (n >= 24000)
+            output.push_back (y);
+    }
+
+    return output;
+}
+
+double amplitudeAt (const std::vector<float>& signal, double frequencyHz)
+{
+    std::complex<double> sum;
+
+    for (size_t n = 0; n < signal.size(); ++n)
+        sum += (double)signal[n] * std::polar (1.0, -2.0 * M_PI * frequencyHz * (double)n / sampleRate);
+
+    return 2.0 * std::abs (sum) / (double)signal.size();
+}
+
+/** Largest amplitude within +-1 % of a frequency: the heads drift by up to 8 cents. */
+double peakAmplitudeNear (const std::vector<float>& signal, double frequencyHz)
+{
+    double peak = 0.0;
+
+    for (double f = 0.99 * frequencyHz; f <= 1.01 * frequencyHz; f += 0.25)
+        peak = std::max (peak, amplitudeAt (signal, f));
+
+    return peak;
+}
+
+/** The corner in Hz of a one-pole low-pass coefficient 1 - e^(-2 pi f / fs). */
+double cornerOfLowpass (float coefficient)
+{
+    return -std::log (1.0 - (double)coefficient) * sampleRate / (2.0 * M_PI);
+}
+
+double cornerOfPole (float pole)
+{
+    return -std::log ((double)pole) * sampleRate / (2.0 * M_PI);
+}
+
+struct Band
+{
+    float semitones;
+    double lowpassHz, dcHz;
+    float gain;
+};
+
+class ShimmerBankBands : public testing::TestWithParam<Band>
+{
+};
+} // namespace
+
+TEST_P (ShimmerBankBands, BandFollowsTheInterval)
+{
+    const auto band = GetParam();
+    const auto head = makeHead (band.semitones);
+
+    EXPECT_NEAR (cornerOfLowpass (head.bank.getLowpassCoeff (0)), band.lowpassHz, 0.002 * band.lowpassHz);
+    EXPECT_NEAR (cornerOfPole (head.bank.getDcPole (0)), band.dcHz, 0.002 * band.dcHz);
+    EXPECT_FLOAT_EQ (head.bank.getGain (0), band.gain);
+}
+
+INSTANTIATE_TEST_SUITE_P (ShimmerBank, ShimmerBankBands,
+                          testing::Values (Band{12.0f, 5000.0, 100.0, 1.15f}, Band{0.0f, 3200.0, 55.0, 1.15f},
+                                           Band{6.0f, 4100.0, 77.5, 1.15f}, Band{-12.0f, 1350.0, 24.0, 1.18f},
+                                           Band{24.0f, 5000.0, 100.0, 1.15f}));
+
+// A sine comes out transposed by the interval (within the drift of +-8 cents),
+// without clicks where a tap's delay wraps.
+TEST (ShimmerBank, TransposesBySemitonesWithoutClicks)
+{
+    for (const auto& [semitones, ratio] : {std::pair{12.0f, 2.0}, {-12.0f, 0.5}, {7.0f, 1.4983}})
+    {
+        auto head = makeHead (semitones);
+        const double input = 440.0;
+        const auto output = transposeSine (head, input, 96000);
+
+        const double shifted = peakAmplitudeNear (output, input * ratio);
+        EXPECT_GT (shifted, 0.2) << semitones;
+        EXPECT_GT (shifted, 10.0 * peakAmplitudeNear (output, input)) << semitones;
+
+        // A jump of a tap at full weight would step by a good part of the
+        // amplitude; the transposed sine moves by at most 2 pi f / fs of it.
+        float largestStep = 0.0f, peak = 0.0f;
+
+        for (size_t n = 1; n < output.size(); ++n)
         {
-            if (n % 4000 == 0)
-            {
-                const float semitones = pitch (generator);
-
-                for (int h = 0; h < ShimmerBank::numHeads; ++h)
-                {
-                    bank.setSemitones (h, semitones + EngineTables::shimmerDetuneSemitones[(size_t)h]);
-                    heads[(size_t)h].setSemitones (semitones +
-                                                   EngineTables::shimmerDetuneSemitones[(size_t)h]);
-                }
-            }
-
-            for (int channel = 0; channel < numChannels + 1; ++channel)
-            {
-                float in[ShimmerBank::numHeads], out[ShimmerBank::numHeads];
-
-                for (auto& x : in)
-                    x = signal (generator);
-
-                bank.processLines (channel, in, out);
-
-                for (int h = 0; h < ShimmerBank::numHeads; ++h)
-                    ASSERT_EQ (out[h], heads[(size_t)h].process (channel, in[h]))
-                        << "seed " << seed << " channels " << numChannels << " sample " << n << " head " << h;
-            }
-
-            bank.advance();
-
-            for (auto& head : heads)
-                head.advance();
+            largestStep = std::max (largestStep, std::abs (output[n] - output[n - 1]));
+            peak = std::max (peak, std::abs (output[n]));
         }
 
-        for (int h = 0; h < ShimmerBank::numHeads; ++h)
+        EXPECT_LT (largestStep, 1.2 * (2.0 * M_PI * input * ratio / sampleRate) * peak) << semitones;
+    }
+}
+
+namespace
+{
+// A cubic read as the heads make it: memory[index] holds logical sample index - 1.
+float readGuarded (const std::vector<float>& memory, int length, int writePos, float delaySamples)
+{
+    const auto position = delayPosition (length, writePos, delaySamples);
+    const float* points = memory.data() + position.index;
+    return cubicHermite (points[0], points[1], points[2], points[3], position.fraction);
+}
+} // namespace
+
+TEST (ShimmerBank, GuardedMemoryReturnsStoredSamplesAtWholeDelays)
+{
+    constexpr int length = 8;
+    std::vector<float> memory (length + delayGuardSamples, 0.0f);
+
+    // Fill the memory twice over with k^2 so every guard copy is written at least once.
+    for (int k = 0; k < 2 * length; ++k)
+        writeGuarded (memory.data(), length, k % length, (float)((k % length) * (k % length)));
+
+    const auto stored = [] (int position) { return (float)(position * position); };
+
+    for (int writePos = 0; writePos < length; ++writePos)
+        for (int delay = 0; delay < length; ++delay)
+            EXPECT_EQ (readGuarded (memory, length, writePos, (float)delay),
+                       stored ((writePos - delay + length) % length))
+                << writePos << " " << delay;
+
+    // Between samples the Catmull-Rom cubic reproduces a parabola exactly.
+    EXPECT_FLOAT_EQ (readGuarded (memory, length, 5, 1.5f), 3.5f * 3.5f);
+
+    // A delay a hair above 0 at writePos 0 lands exactly on length in float: position 0.
+    std::vector<float> longMemory (16800 + delayGuardSamples, 0.0f);
+    writeGuarded (longMemory.data(), 16800, 0, 1.0f);
+    EXPECT_EQ (readGuarded (longMemory, 16800, 0, 1.0e-6f), 1.0f);
+}
+
+TEST (ShimmerBank, SameSeedSameOutputOtherSeedOtherDrift)
+{
+    auto first = makeHead (0.0f);
+    auto second = makeHead (0.0f);
+    auto other = makeHead (0.0f, 2, 0.0f, 0x2468ACE0u);
+
+    const auto a = transposeSine (first, 300.0, 48000);
+    const auto b = transposeSine (second, 300.0, 48000);
+    const auto c = transposeSine (other, 300.0, 48000);
+
+    EXPECT_EQ (a, b);
+    EXPECT_NE (a, c);
+}
+
+TEST (ShimmerBank, ChannelsWithoutMemoryPassThrough)
+{
+    auto head = makeHead (12.0f, 1);
+
+    EXPECT_EQ (head.process (1, 0.25f), 0.25f);
+    EXPECT_EQ (head.process (5, -3.0f), -3.0f);
+}
+
+// Odd channels read a quarter period later, so left and right differ.
+TEST (ShimmerBank, OddChannelsCrossfadeAtOtherPoints)
+{
+    auto head = makeHead (12.0f);
+    double difference = 0.0;
+
+    for (int n = 0; n < 48000; ++n)
+    {
+        const auto x = 0.5f * std::sin (2.0f * pi * 0.01f * (float)n);
+        difference += std::abs (head.process (0, x) - head.process (1, x));
+        head.advance();
+    }
+
+    EXPECT_GT (difference, 100.0);
+}
+
+// Each head reads only its own memory: a signal into one line stays in that line.
+TEST (ShimmerBank, HeadsKeepToTheirOwnLines)
+{
+    UniformBank uniform (12.0f, 2, 0.3f, 0x13579BDFu);
+    auto& bank = uniform.bank;
+
+    for (int n = 0; n < 20000; ++n)
+    {
+        for (int channel = 0; channel < 2; ++channel)
         {
-            EXPECT_EQ (bank.getGain (h), heads[(size_t)h].getGain());
-            EXPECT_EQ (bank.getLowpassCoeff (h), heads[(size_t)h].getLowpassCoeff());
-            EXPECT_EQ (bank.getDcPole (h), heads[(size_t)h].getDcPole());
+            float in[ShimmerBank::numHeads]{}, out[ShimmerBank::numHeads];
+            in[3] = 0.5f * std::sin (2.0f * pi * 0.01f * (float)n);
+            bank.processLines (channel, in, out);
+
+            for (int h = 0; h < ShimmerBank::numHeads; ++h)
+                if (h != 3)
+                    ASSERT_EQ (out[h], 0.0f) << "head " << h << " sample " << n;
         }
+
+        bank.advance();
     }
 }
