@@ -27,6 +27,17 @@ juce::MemoryBlock blobOf (const juce::String& xmlText)
     return blob;
 }
 
+/** A blob around text as it stands, valid XML or not. */
+juce::MemoryBlock rawBlob (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int)text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
 void scramble (TalvenoriscoAudioProcessor& processor, uint32_t seed)
 {
     juce::Random random ((juce::int64)seed);
@@ -162,17 +173,13 @@ TEST (StatePersistence, MalformedBlobsChangeNothing)
         {"wrong magic", withMagic (0x12345678u)},
         {"zero length", withLength (0)},
         {"negative length", withLength (-5)},
-        {"not xml",
-         []
-         {
-             juce::MemoryOutputStream out;
-             out.writeInt (0x21324356);
-             out.writeInt (9);
-             out.write ("not xml!!", 9);
-             out.writeByte (0);
-             return out.getMemoryBlock();
-         }()},
+        {"not xml", rawBlob ("not xml!!")},
         {"foreign root", blobOf (R"(<Settings><PARAM id="MIX" value="0.9"/></Settings>)")},
+        // The framework's parser would read past the text, or never return.
+        {"text ending inside a UTF-8 sequence",
+         rawBlob (std::string (R"(<Parameters><PARAM id="MIX" value="0.9"/>)") + "\xE2\x82")},
+        {"processing instruction in the content",
+         rawBlob (R"(<Parameters><?x?>b<PARAM id="MIX" value="0.9"/></Parameters>)")},
     };
 
     for (const auto& [name, blob] : cases)
