@@ -131,8 +131,8 @@ TALVENORISCO_EIGHT_LANES void ShimmerBank::processLines (int channel, const floa
     float points[4][2][numHeads];
 
     for (int tap = 0; tap < 2; ++tap)
-        for (int h = 0; h < numHeads; ++h)
-            for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < 4; ++k)
+            for (int h = 0; h < numHeads; ++h)
                 points[k][tap][h] = memory[index[tap][h] + k];
 
     // Cubic reads, crossfade, DC blocker and two low-passes per head.
