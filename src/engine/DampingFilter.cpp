@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "DspHelpers.h"
+
 void DampingFilter::prepare (double newSampleRate, int newNumChannels)
 {
     sampleRate = newSampleRate > 1000.0 ? newSampleRate : 44100.0;
@@ -23,13 +25,12 @@ void DampingFilter::setCutoffs (float lowHz, float highHz) noexcept
     highCutHz = highHz;
 
     const auto fs = (float)sampleRate;
-    constexpr auto twoPi = juce::MathConstants<float>::twoPi;
 
     const float low = std::max (10.0f, std::min (lowHz, 1200.0f));
-    const float a = std::exp (-twoPi * low / fs);
+    const float a = onePolePole (low, fs);
     hpPole = a;
     hpGain = (a + 1.0f) / 2.0f;
 
     const float high = std::max (200.0f, std::min (highHz, (float)(0.49 * sampleRate)));
-    lpCoeff = 1.0f - std::exp (-twoPi * high / fs);
+    lpCoeff = onePoleLowpassCoeff (high, fs);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+
+#include <juce_core/juce_core.h>
 
 /** The program's one noise source: one xorshift32 step on a state owned by its
     user, mapped to a float in [-1, 1) in steps of 2^-23. Seeding every state in
@@ -11,7 +14,7 @@ inline float xorshiftNoise (uint32_t& state) noexcept
     state ^= state << 13;
     state ^= state >> 17;
     state ^= state << 5;
-    return (float) (state & 0xFFFFFFu) * (1.0f / 8388608.0f) - 1.0f;
+    return (float)(state & 0xFFFFFFu) * (1.0f / 8388608.0f) - 1.0f;
 }
 
 /** Four-point cubic (Catmull-Rom) interpolation between p1 (t = 0) and p2 (t = 1). */
@@ -21,4 +24,22 @@ inline float cubicHermite (float p0, float p1, float p2, float p3, float t) noex
     const float c2 = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
     const float c3 = 1.5f * (p1 - p2) + 0.5f * (p3 - p0);
     return ((c3 * t + c2) * t + c1) * t + p1;
+}
+
+/** One-pole smoothing coefficient for a time constant: 1 - e^(-1 / (seconds * sampleRate)). */
+inline float onePoleTimeConstantCoeff (float seconds, float sampleRate) noexcept
+{
+    return 1.0f - std::exp (-1.0f / (seconds * sampleRate));
+}
+
+/** Pole of a one-pole filter with a corner frequency: e^(-2 pi cornerHz / sampleRate). */
+inline float onePolePole (float cornerHz, float sampleRate) noexcept
+{
+    return std::exp (-juce::MathConstants<float>::twoPi * cornerHz / sampleRate);
+}
+
+/** One-pole low-pass coefficient for a corner frequency: 1 - e^(-2 pi cornerHz / sampleRate). */
+inline float onePoleLowpassCoeff (float cornerHz, float sampleRate) noexcept
+{
+    return 1.0f - onePolePole (cornerHz, sampleRate);
 }

@@ -116,7 +116,7 @@ void TalvenoriscoAudioProcessor::prepareEngine (double sampleRate, int numChanne
     smoothedModDepth = plainSlotValue (modSlot);
     smoothedMix = plainSlotValue (mixSlot);
     smoothedDecay = plainSlotValue (decaySlot);
-    paramSmoothingCoeff = 1.0f - std::exp (-1.0f / (0.025f * (float)sampleRate));
+    paramSmoothingCoeff = onePoleTimeConstantCoeff (0.025f, (float)sampleRate);
     lastWet[0] = lastWet[1] = 0.0f;
 
     const auto settings = readBlockSettings();

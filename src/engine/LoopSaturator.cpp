@@ -16,16 +16,6 @@ constexpr float cellBias[LoopSaturator::numCells]{0.17f, 0.21f, 0.14f, 0.19f, 0.
 constexpr uint32_t cellSeeds[LoopSaturator::numCells]{0x9E3779B9u, 0x243F6A88u, 0x85A308D3u, 0x13198A2Eu,
                                                       0x03707344u, 0xA4093822u, 0x299F31D0u, 0x082EFA98u};
 
-float lowpassCoeff (float cornerHz, float fs) noexcept
-{
-    return 1.0f - std::exp (-juce::MathConstants<float>::twoPi * cornerHz / fs);
-}
-
-float timeConstantCoeff (float seconds, float fs) noexcept
-{
-    return 1.0f - std::exp (-1.0f / (seconds * fs));
-}
-
 /** Soft knee above 0.85 that never reaches 0.995. Branch-free so the cell loop vectorises. */
 float softClip (float o) noexcept
 {
@@ -79,13 +69,13 @@ void LoopSaturator::prepare (double newSampleRate) noexcept
     sampleRate = newSampleRate <= 1000.0 ? 44100.0 : newSampleRate;
     const auto fs = (float)sampleRate;
 
-    emphasisCoeff = lowpassCoeff (1800.0f, fs);
-    bodyCoeff = lowpassCoeff (95.0f, fs);
-    toneCoeff = lowpassCoeff (9500.0f, fs);
-    dcPole = std::exp (-juce::MathConstants<float>::twoPi * 5.0f / fs);
-    attackCoeff = timeConstantCoeff (0.005f, fs);
-    releaseCoeff = timeConstantCoeff (0.16f, fs);
-    driveCoeff = timeConstantCoeff (0.02f, fs);
+    emphasisCoeff = onePoleLowpassCoeff (1800.0f, fs);
+    bodyCoeff = onePoleLowpassCoeff (95.0f, fs);
+    toneCoeff = onePoleLowpassCoeff (9500.0f, fs);
+    dcPole = onePolePole (5.0f, fs);
+    attackCoeff = onePoleTimeConstantCoeff (0.005f, fs);
+    releaseCoeff = onePoleTimeConstantCoeff (0.16f, fs);
+    driveCoeff = onePoleTimeConstantCoeff (0.02f, fs);
 
     for (int i = 0; i < numCells; ++i)
     {

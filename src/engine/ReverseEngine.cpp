@@ -13,7 +13,7 @@ void ReverseEngine::prepare (double newSampleRate, int numChannels)
     mixRamp.setCurrentAndTargetValue (0.0f);
     mix = 0.0f;
 
-    windowCoeff = 1.0f - std::exp (-1.0f / (0.04f * (float)sampleRate));
+    windowCoeff = onePoleTimeConstantCoeff (0.04f, (float)sampleRate);
     setWindowFromSize (1.0f, true);
 }
 

@@ -26,9 +26,8 @@ ShimmerBand shimmerBandFor (float semitones, float sampleRate) noexcept
         dcHz = 55.0f - 31.0f * std::abs (c);
     }
 
-    constexpr float twoPi = juce::MathConstants<float>::twoPi;
-    return {gain, std::clamp (1.0f - std::exp (-twoPi * lowpassHz / sampleRate), 0.01f, 0.99f),
-            std::clamp (std::exp (-twoPi * dcHz / sampleRate), 0.8f, 0.9995f)};
+    return {gain, std::clamp (onePoleLowpassCoeff (lowpassHz, sampleRate), 0.01f, 0.99f),
+            std::clamp (onePolePole (dcHz, sampleRate), 0.8f, 0.9995f)};
 }
 
 float shimmerPhaseIncrement (float driftCents, float semitones, float window) noexcept

@@ -33,11 +33,6 @@ constexpr VoiceConstants voiceConstants[TapeTransport::numVoices] {
 
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
-float timeConstantCoeff (float seconds, float fs) noexcept
-{
-    return 1.0f - std::exp (-1.0f / (seconds * fs));
-}
-
 /** Adds an increment to a phase in radians, keeping it below 2 pi. */
 float advancePhase (float phase, float increment) noexcept
 {
@@ -57,10 +52,10 @@ void TapeTransport::prepare (double newSampleRate) noexcept
     sampleRate = newSampleRate <= 1000.0 ? 44100.0 : newSampleRate;
     const auto fs = (float)sampleRate;
 
-    amountCoeff = timeConstantCoeff (0.03f, fs);
-    driftCoeff = timeConstantCoeff (0.012f, fs);
-    dragAttackCoeff = timeConstantCoeff (0.028f, fs);
-    dragReleaseCoeff = timeConstantCoeff (0.26f, fs);
+    amountCoeff = onePoleTimeConstantCoeff (0.03f, fs);
+    driftCoeff = onePoleTimeConstantCoeff (0.012f, fs);
+    dragAttackCoeff = onePoleTimeConstantCoeff (0.028f, fs);
+    dragReleaseCoeff = onePoleTimeConstantCoeff (0.26f, fs);
     tickCount = 0;
 
     for (int v = 0; v < numVoices; ++v)

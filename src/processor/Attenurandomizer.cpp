@@ -45,8 +45,8 @@ void AttenurandomizerBank::prepare (double newSampleRate) noexcept
     sampleRate = newSampleRate > 1000.0 ? newSampleRate : 44100.0;
     const auto updateRate = (float)(sampleRate / updateInterval);
 
-    amountCoeff = 1.0f - std::exp (-1.0f / (updateRate * 0.035f));
-    outputCoeff = 1.0f - std::exp (-1.0f / (updateRate * 0.06f));
+    amountCoeff = onePoleTimeConstantCoeff (0.035f, updateRate);
+    outputCoeff = onePoleTimeConstantCoeff (0.06f, updateRate);
     tickCounter = 0;
 
     for (size_t k = 0; k < slots.size(); ++k)
