@@ -41,27 +41,13 @@ public:
             return;
         }
 
-        float delays[numDiffusers], fraction[numDiffusers], before[numDiffusers], after[numDiffusers];
-        float stored[numDiffusers];
-        int index[numDiffusers];
-
-        for (size_t i = 0; i < numDiffusers; ++i)
-            delays[i] = std::max (0.0f, std::min (first.longestDelay, delaysSamples[i]));
-
-        delayReadPositions<numDiffusers> (first.writePos, first.length, delays, index, fraction);
+        float delayed[numDiffusers], stored[numDiffusers];
+        readDelayedEach<numDiffusers> (diffusers, channel, delaysSamples, delayed);
 
         for (size_t i = 0; i < numDiffusers; ++i)
         {
-            const float* at = diffusers[i].memory.row (channel) + index[i];
-            before[i] = at[0];
-            after[i] = at[1];
-        }
-
-        for (size_t i = 0; i < numDiffusers; ++i)
-        {
-            const float delayed = before[i] + (after[i] - before[i]) * fraction[i];
-            stored[i] = in[i] - g * delayed;
-            out[i] = g * stored[i] + delayed;
+            stored[i] = in[i] - g * delayed[i];
+            out[i] = g * stored[i] + delayed[i];
         }
 
         for (size_t i = 0; i < numDiffusers; ++i)
@@ -84,28 +70,15 @@ public:
         if (channel >= first.memory.getNumChannels() || first.length <= 0)
             return x;
 
-        float delays[numStages], fraction[numStages], before[numStages], after[numStages];
-        int index[numStages];
-
-        for (size_t i = 0; i < numStages; ++i)
-            delays[i] = std::max (0.0f, std::min (first.longestDelay, delaysSamples[i]));
-
-        delayReadPositions<numStages> (first.writePos, first.length, delays, index, fraction);
-
         // Each stage reads only its own memory, so every read can come before the writes.
-        for (size_t i = 0; i < numStages; ++i)
-        {
-            const float* at = stages[i].memory.row (channel) + index[i];
-            before[i] = at[0];
-            after[i] = at[1];
-        }
+        float delayed[numStages];
+        readDelayedEach<numStages> (stages, channel, delaysSamples, delayed);
 
         for (size_t i = 0; i < numStages; ++i)
         {
-            const float delayed = before[i] + (after[i] - before[i]) * fraction[i];
-            const float stored = x - g * delayed;
+            const float stored = x - g * delayed[i];
             DelayMemory::writeGuarded (stages[i].memory.row (channel), first.writePos, first.length, stored);
-            x = g * stored + delayed;
+            x = g * stored + delayed[i];
         }
 
         return x;
@@ -119,6 +92,33 @@ public:
     }
 
 private:
+    /** delayed[i]: diffuser i's memory delaysSamples[i] behind the shared write
+        position (clamped to 0 .. length - 1), linearly interpolated.
+    */
+    template <size_t numDiffusers>
+    static void readDelayedEach (const AllpassDiffuser* diffusers, int channel, const float* delaysSamples,
+                                 float* delayed) noexcept
+    {
+        const auto& first = diffusers[0];
+        float delays[numDiffusers], fraction[numDiffusers], before[numDiffusers], after[numDiffusers];
+        int index[numDiffusers];
+
+        for (size_t i = 0; i < numDiffusers; ++i)
+            delays[i] = std::max (0.0f, std::min (first.longestDelay, delaysSamples[i]));
+
+        delayReadPositions<numDiffusers> (first.writePos, first.length, delays, index, fraction);
+
+        for (size_t i = 0; i < numDiffusers; ++i)
+        {
+            const float* at = diffusers[i].memory.row (channel) + index[i];
+            before[i] = at[0];
+            after[i] = at[1];
+        }
+
+        for (size_t i = 0; i < numDiffusers; ++i)
+            delayed[i] = before[i] + (after[i] - before[i]) * fraction[i];
+    }
+
     static bool sharePositions (const AllpassDiffuser* diffusers, size_t numDiffusers) noexcept
     {
         for (size_t i = 1; i < numDiffusers; ++i)
