@@ -11,6 +11,9 @@ screenshot="$2"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# shellcheck source=app-window.sh
+source "$(dirname "$0")/app-window.sh"
+
 [ -x "$app" ] || fail "no standalone executable at $app (build Talvenorisco_Standalone first)"
 
 # Run inside a virtual display of our own.
@@ -33,18 +36,7 @@ export HOME="$work"
 "$app" > "$work/app.log" 2>&1 &
 app_pid=$!
 
-window=""
-for _ in $(seq 1 150); do
-    window="$(xdotool search --onlyvisible --name '^Talvenorisco$' 2>/dev/null | head -n 1 || true)"
-    [ -n "$window" ] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "the application exited before its window appeared"
-    sleep 0.2
-done
-[ -n "$window" ] || fail "no window named Talvenorisco appeared"
-
-geometry="$(xwininfo -id "$window")"
-width="$(awk '/Width:/ { print $2 }' <<< "$geometry")"
-height="$(awk '/Height:/ { print $2 }' <<< "$geometry")"
+wait_for_app_window
 left="$(awk '/Absolute upper-left X:/ { print $4 }' <<< "$geometry")"
 top="$(awk '/Absolute upper-left Y:/ { print $4 }' <<< "$geometry")"
 echo "window $window: ${width}x${height} at ${left},${top}"
@@ -59,18 +51,9 @@ pixel="$(convert "$screenshot" -format "%[hex:p{$((left + 5)),$((top + height - 
 echo "editor background pixel: $pixel"
 [ "${pixel:0:6}" = "100A12" ] || fail "expected the editor's background 100A12 at its lower left, found $pixel"
 
-# Close it as a user would, with the close button at the right end of the
-# window's title bar (the framework draws it; there is no window manager).
-xdotool mousemove --window "$window" $((width - 14)) 13 click 1
-
-for _ in $(seq 1 50); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.2
-done
-kill -0 "$app_pid" 2>/dev/null && fail "the application did not quit after its close button was clicked"
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
+# Close it as a user would.
+click_close_button
+wait_for_app_exit
 [ "$status" -eq 0 ] || fail "the application exited with status $status"
 
 # On closing, the wrapper saves the plugin's state in its settings file.

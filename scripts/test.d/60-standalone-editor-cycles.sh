@@ -13,7 +13,10 @@ cd "$(dirname "$0")/../.."
 app="build/Talvenorisco_artefacts/Release/Standalone/Talvenorisco"
 cycles="${TALVENORISCO_APP_CYCLES:-4}"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() { echo "FAIL: ${cycle:+cycle $cycle: }$*" >&2; exit 1; }
+
+# shellcheck source=../app-window.sh
+source scripts/app-window.sh
 
 [ -x "$app" ] || fail "no standalone executable at $app (build Talvenorisco_Standalone first)"
 
@@ -44,37 +47,12 @@ for v in E.parse(sys.argv[1]).getroot().iter("VALUE"):
     if v.get("name") == "filterState": print(v.get("val"))' "$settings"
 }
 
-wait_for_window() {
-    for _ in $(seq 1 150); do
-        window="$(xdotool search --onlyvisible --name '^Talvenorisco$' 2>/dev/null | head -n 1 || true)"
-        [ -n "$window" ] && return 0
-        kill -0 "$app_pid" 2>/dev/null || fail "cycle $cycle: the application exited before its window appeared"
-        sleep 0.2
-    done
-    fail "cycle $cycle: no window named Talvenorisco appeared"
-}
-
-wait_for_exit() {
-    for _ in $(seq 1 50); do
-        kill -0 "$app_pid" 2>/dev/null || break
-        sleep 0.2
-    done
-    kill -0 "$app_pid" 2>/dev/null && fail "cycle $cycle: the application did not quit"
-    status=0
-    wait "$app_pid" 2>/dev/null || status=$?
-    app_pid=""
-}
-
 last_state=""
 
 for cycle in $(seq 1 "$cycles"); do
     "$app" > "$work/app-$cycle.log" 2>&1 &
     app_pid=$!
-    wait_for_window
-
-    geometry="$(xwininfo -id "$window")"
-    width="$(awk '/Width:/ { print $2 }' <<< "$geometry")"
-    height="$(awk '/Height:/ { print $2 }' <<< "$geometry")"
+    wait_for_app_window
 
     # Hide and show the window with its editor a few times while it runs.
     for _ in 1 2 3; do
@@ -92,22 +70,22 @@ for cycle in $(seq 1 "$cycles"); do
         sleep 0.2
     done
     sleep 0.5
-    kill -0 "$app_pid" 2>/dev/null || fail "cycle $cycle: the application died while its window was hidden and shown"
+    kill -0 "$app_pid" 2>/dev/null || fail "the application died while its window was hidden and shown"
 
     if [ $((cycle % 2)) -eq 1 ]; then
-        xdotool mousemove --window "$window" $((width - 14)) 13 click 1
-        wait_for_exit
-        [ "$status" -eq 0 ] || fail "cycle $cycle: the application exited with status $status"
-        settings_are_valid_xml || fail "cycle $cycle: $settings is not valid XML after a clean exit"
+        click_close_button
+        wait_for_app_exit
+        [ "$status" -eq 0 ] || fail "the application exited with status $status"
+        settings_are_valid_xml || fail "$settings is not valid XML after a clean exit"
         state="$(saved_state)"
-        [ -n "$state" ] || fail "cycle $cycle: no saved state in $settings"
-        [ "$state" != "$last_state" ] || fail "cycle $cycle: the clicked preset did not reach the saved state"
+        [ -n "$state" ] || fail "no saved state in $settings"
+        [ "$state" != "$last_state" ] || fail "the clicked preset did not reach the saved state"
         last_state="$state"
         echo "cycle $cycle: closed cleanly, state saved"
     else
         kill -KILL "$app_pid"
-        wait_for_exit
-        settings_are_valid_xml || fail "cycle $cycle: $settings is not valid XML after the application was killed"
+        wait_for_app_exit
+        settings_are_valid_xml || fail "$settings is not valid XML after the application was killed"
         echo "cycle $cycle: killed, settings still valid"
     fi
 done
