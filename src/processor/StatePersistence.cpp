@@ -6,31 +6,42 @@ namespace
 {
 const juce::Identifier idAttribute ("id");
 const juce::Identifier valueAttribute ("value");
+constexpr juce::uint32 magicNumber = 0x21324356; // "VC2!"
+constexpr int headerSize = 8;
+
+/** The XML text inside a blob: the length field cut to the data. */
+juce::Result findText (const void* data, int sizeInBytes, const char*& text, int& textSize)
+{
+    if (data == nullptr || sizeInBytes <= headerSize)
+        return juce::Result::fail ("it is shorter than the state header");
+
+    if (juce::ByteOrder::littleEndianInt (data) != magicNumber)
+        return juce::Result::fail ("it does not start with the state marker \"VC2!\"");
+
+    const auto length = (int)juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (length <= 0)
+        return juce::Result::fail ("its length field is " + juce::String (length));
+
+    text = static_cast<const char*> (data) + headerSize;
+    textSize = juce::jmin (length, sizeInBytes - headerSize);
+    return juce::Result::ok();
+}
 
 // The framework's XML parser reads past the end of text that stops inside a
 // UTF-8 sequence, and never returns from a processing instruction after the
 // declaration. A damaged or hostile blob must do neither, so such text is
 // refused before it is parsed.
-bool isSafeToParse (const void* data, int sizeInBytes)
+juce::Result checkSafeToParse (const char* text, int textSize)
 {
-    if (sizeInBytes <= 8)
-        return true;
-
-    const auto length = (int)juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    const auto textSize = juce::jmin (length, sizeInBytes - 8);
-    const auto* text = static_cast<const char*> (data) + 8;
-
-    if (textSize <= 0)
-        return true;
-
     if (!juce::CharPointer_UTF8::isValidString (text, textSize))
-        return false;
+        return juce::Result::fail ("its text is not valid UTF-8");
 
     for (int i = 1; i + 1 < textSize; ++i)
         if (text[i] == '<' && text[i + 1] == '?')
-            return false;
+            return juce::Result::fail ("its text holds a processing instruction after the XML declaration");
 
-    return true;
+    return juce::Result::ok();
 }
 
 // A value the framework's number parser reads as NaN or infinity ("nan", "inf")
@@ -48,13 +59,18 @@ void dropNonFiniteValues (juce::XmlElement& root)
     }
 }
 
+juce::RangedAudioParameter& asRanged (juce::AudioProcessorParameter* parameter)
+{
+    return dynamic_cast<juce::RangedAudioParameter&> (*parameter);
+}
+
 // The tree sets every parameter that the new state does not name back to its
 // default; naming them with their current values keeps them as they are.
 void addCurrentValuesOfUnnamedParameters (juce::AudioProcessorValueTreeState& apvts, juce::XmlElement& root)
 {
     for (auto* parameter : apvts.processor.getParameters())
     {
-        const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).getParameterID();
+        const auto& id = asRanged (parameter).getParameterID();
 
         if (root.getChildByAttribute (idAttribute.toString(), id) != nullptr)
             continue;
@@ -62,6 +78,23 @@ void addCurrentValuesOfUnnamedParameters (juce::AudioProcessorValueTreeState& ap
         auto* element = root.createNewChildElement ("PARAM");
         element->setAttribute (idAttribute, id);
         element->setAttribute (valueAttribute, (double)apvts.getRawParameterValue (id)->load());
+    }
+}
+
+// The tree only writes a parameter whose plain value changes. A switch keeps
+// whatever normalised value a host gave it (0.3 reads as off), so restoring
+// "off" into it would leave 0.3 standing; every parameter is therefore set to
+// the normalised form of the plain value it now holds.
+void normaliseToPlainValues (juce::AudioProcessorValueTreeState& apvts)
+{
+    for (auto* parameter : apvts.processor.getParameters())
+    {
+        auto& ranged = asRanged (parameter);
+        const auto plain = apvts.getRawParameterValue (ranged.getParameterID())->load();
+        const auto normalised = ranged.convertTo0to1 (plain);
+
+        if (ranged.getValue() != normalised)
+            ranged.setValueNotifyingHost (normalised);
     }
 }
 } // namespace
@@ -74,18 +107,32 @@ void save (juce::AudioProcessorValueTreeState& apvts, juce::MemoryBlock& destDat
         juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 }
 
-void restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes)
+juce::Result restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes)
 {
-    if (data == nullptr || !isSafeToParse (data, sizeInBytes))
-        return;
+    const char* text = nullptr;
+    int textSize = 0;
 
-    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    if (auto found = findText (data, sizeInBytes, text, textSize); found.failed())
+        return found;
 
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
-        return;
+    if (auto safe = checkSafeToParse (text, textSize); safe.failed())
+        return safe;
+
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text, textSize));
+
+    if (xml == nullptr)
+        return juce::Result::fail ("its text is not XML");
+
+    const auto stateType = apvts.state.getType().toString();
+
+    if (!xml->getTagName().equalsIgnoreCase (stateType))
+        return juce::Result::fail ("its root element is <" + xml->getTagName() + ">, not <" + stateType +
+                                   ">");
 
     dropNonFiniteValues (*xml);
     addCurrentValuesOfUnnamedParameters (apvts, *xml);
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    normaliseToPlainValues (apvts);
+    return juce::Result::ok();
 }
 } // namespace StatePersistence

@@ -10,9 +10,12 @@ namespace StatePersistence
 /** Replaces the block's content with the blob of the tree's current values. */
 void save (juce::AudioProcessorValueTreeState& apvts, juce::MemoryBlock& destData);
 
-/** Restores the parameters named in a blob. A blob that is too short, has another
-    magic number, a non-positive length, text that is not XML or a foreign root
-    element changes nothing; parameters the blob does not name keep their values.
+/** Restores the parameters named in a blob; the one restore of the plugin and the
+    renderer. A blob that is too short, has another magic number, a non-positive
+    length, text that is not safe to parse or not XML, or a foreign root element
+    changes nothing and is refused with the reason. Parameters the blob does not
+    name keep their values. Afterwards every parameter reports the normalised form
+    of its plain value, so a switch a host left between 0 and 1 reads 0 or 1 again.
 */
-void restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes);
+juce::Result restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes);
 } // namespace StatePersistence

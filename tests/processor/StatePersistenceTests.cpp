@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "MalformedStateBlobs.h"
 #include "helpers/ProcessorFixture.h"
+#include "processor/StatePersistence.h"
 
+using malformed_state::blobOf;
 using testing_helpers::getPlain;
 using testing_helpers::setPlain;
 
@@ -18,24 +21,6 @@ std::map<juce::String, float> snapshotOf (TalvenoriscoAudioProcessor& processor)
     }
 
     return values;
-}
-
-juce::MemoryBlock blobOf (const juce::String& xmlText)
-{
-    juce::MemoryBlock blob;
-    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), blob);
-    return blob;
-}
-
-/** A blob around text as it stands, valid XML or not. */
-juce::MemoryBlock rawBlob (const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt ((int)text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
 }
 
 void scramble (TalvenoriscoAudioProcessor& processor, uint32_t seed)
@@ -150,45 +135,72 @@ TEST (StatePersistence, LowerCaseRootAndOversizedLengthAreAccepted)
     EXPECT_FLOAT_EQ (getPlain (processor, "MIX"), 0.6f);
 }
 
-TEST (StatePersistence, MalformedBlobsChangeNothing)
+class MalformedStateBlob : public ::testing::TestWithParam<malformed_state::Case>
 {
-    const auto good = blobOf (R"(<Parameters><PARAM id="MIX" value="0.9"/></Parameters>)");
-    auto withLength = [&] (int32_t length)
-    {
-        auto blob = good;
-        static_cast<int32_t*> (blob.getData())[1] =
-            (int32_t)juce::ByteOrder::swapIfBigEndian ((uint32_t)length);
-        return blob;
-    };
-    auto withMagic = [&] (uint32_t magic)
-    {
-        auto blob = good;
-        static_cast<uint32_t*> (blob.getData())[0] = juce::ByteOrder::swapIfBigEndian (magic);
-        return blob;
-    };
+};
 
-    const std::pair<const char*, juce::MemoryBlock> cases[] = {
-        {"empty", juce::MemoryBlock()},
-        {"eight bytes", juce::MemoryBlock (good.getData(), 8)},
-        {"wrong magic", withMagic (0x12345678u)},
-        {"zero length", withLength (0)},
-        {"negative length", withLength (-5)},
-        {"not xml", rawBlob ("not xml!!")},
-        {"foreign root", blobOf (R"(<Settings><PARAM id="MIX" value="0.9"/></Settings>)")},
-        // The framework's parser would read past the text, or never return.
-        {"text ending inside a UTF-8 sequence",
-         rawBlob (std::string (R"(<Parameters><PARAM id="MIX" value="0.9"/>)") + "\xE2\x82")},
-        {"processing instruction in the content",
-         rawBlob (R"(<Parameters><?x?>b<PARAM id="MIX" value="0.9"/></Parameters>)")},
-    };
+TEST_P (MalformedStateBlob, ChangesNothing)
+{
+    const auto& blob = GetParam().blob;
+    TalvenoriscoAudioProcessor processor;
+    scramble (processor, 42);
+    const auto before = snapshotOf (processor);
+    processor.setStateInformation (blob.getData(), (int)blob.getSize());
+    EXPECT_EQ (snapshotOf (processor), before);
+}
 
-    for (const auto& [name, blob] : cases)
+TEST_P (MalformedStateBlob, IsRefusedWithTheReason)
+{
+    const auto& [name, blob, reasonPart] = GetParam();
+    TalvenoriscoAudioProcessor processor;
+    const auto result = StatePersistence::restore (processor.apvts, blob.getData(), (int)blob.getSize());
+
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains (reasonPart)) << result.getErrorMessage();
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, MalformedStateBlob, ::testing::ValuesIn (malformed_state::cases()),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (StatePersistence, AParameterStateIsRestoredWithoutAReason)
+{
+    TalvenoriscoAudioProcessor processor;
+    const auto blob = blobOf (R"(<Parameters><PARAM id="MIX" value="0.9"/></Parameters>)");
+    const auto result = StatePersistence::restore (processor.apvts, blob.getData(), (int)blob.getSize());
+
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_FLOAT_EQ (getPlain (processor, "MIX"), 0.9f);
+}
+
+// A host may leave a switch anywhere between 0 and 1 (0.3 reads as off); a
+// restore must still leave every parameter at exactly what the state holds.
+TEST (StatePersistence, EveryParameterReportsTheNormalisedFormOfTheRestoredValue)
+{
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u})
     {
+        SCOPED_TRACE ("seed " + std::to_string (seed));
         TalvenoriscoAudioProcessor processor;
-        scramble (processor, 42);
-        const auto before = snapshotOf (processor);
+        scramble (processor, seed);
+
+        std::vector<float> saved;
+
+        for (auto* parameter : processor.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            saved.push_back (
+                ranged->convertTo0to1 (getPlain (processor, ranged->getParameterID().toStdString())));
+        }
+
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        scramble (processor, seed + 100);
         processor.setStateInformation (blob.getData(), (int)blob.getSize());
-        EXPECT_EQ (snapshotOf (processor), before) << name;
+
+        for (int index = 0; index < processor.getParameters().size(); ++index)
+        {
+            auto* parameter = processor.getParameters()[index];
+            EXPECT_EQ (parameter->getValue(), saved[(size_t)index]) << parameter->getName (64);
+        }
     }
 }
 
