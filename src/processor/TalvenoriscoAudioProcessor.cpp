@@ -3,6 +3,7 @@
 #include "FactoryPresets.h"
 #include "ParameterLayout.h"
 #include "StatePersistence.h"
+#include "SupportedSampleRates.h"
 #include "editor/TalvenoriscoAudioProcessorEditor.h"
 
 namespace
@@ -47,8 +48,15 @@ const juce::String TalvenoriscoAudioProcessor::getName() const
 }
 
 //==============================================================================
-void TalvenoriscoAudioProcessor::prepareToPlay (double sampleRate, int /*maximumExpectedSamplesPerBlock*/)
+void TalvenoriscoAudioProcessor::prepareToPlay (double hostSampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // The engine's memories grow with the rate: beyond the supported range the
+    // whole processor, block conversions included, runs at the range's top.
+    const double sampleRate = SupportedSampleRates::forProcessing (hostSampleRate);
+
+    if (sampleRate != hostSampleRate)
+        setRateAndBufferSizeDetails (sampleRate, maximumExpectedSamplesPerBlock);
+
     const int numChannels = std::max (2, std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()));
 
     prepareEngine (sampleRate, numChannels);
