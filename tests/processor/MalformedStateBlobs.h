@@ -4,6 +4,7 @@
 // restore gives for refusing it. The state tests hand them to the processor,
 // the renderer tests to the program as --state files.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ struct Case
     juce::MemoryBlock blob;
     const char* reasonPart;
 };
+
+/** Names a case in a test's failure message. */
+inline void PrintTo (const Case& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
 
 inline std::vector<Case> cases()
 {

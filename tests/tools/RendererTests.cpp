@@ -5,9 +5,11 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "CraftedAudioFiles.h"
 #include "GeneratedSignals.h"
 #include "Renderer.h"
 #include "helpers/ProcessorFixture.h"
+#include "processor/MalformedStateBlobs.h"
 
 namespace
 {
@@ -15,6 +17,14 @@ using testing_helpers::bitIdentical;
 using testing_helpers::makeNoise;
 
 constexpr uint32_t noiseSeed = 20261214;
+
+// Guards around every run of the program: an address-space cap, so a run that
+// would grow without bound fails instead of exhausting the machine, and a time
+// limit, after which the run is stopped with exit code 124. Run through a
+// shell, a crash shows as 128 plus its signal, never as 0 or 1.
+constexpr const char* addressSpaceLimitKb = "4194304";
+constexpr const char* timeLimitSeconds = "60";
+constexpr int timedOut = 124;
 
 struct RunResult
 {
@@ -42,9 +52,14 @@ protected:
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
-    RunResult run (const juce::StringArray& arguments) const
+    /** Runs the program in the folder; extraLimits are shell commands run
+        before it, such as "ulimit -f 0".
+    */
+    RunResult run (const juce::StringArray& arguments, const juce::String& extraLimits = {}) const
     {
-        juce::StringArray command{TALVENORISCO_RENDER_PATH};
+        const auto script = "ulimit -v " + juce::String (addressSpaceLimitKb) + "; " + extraLimits + "\n" +
+                            "timeout " + timeLimitSeconds + " \"$0\" \"$@\"";
+        juce::StringArray command{"/bin/sh", "-c", script, TALVENORISCO_RENDER_PATH};
         command.addArray (arguments);
 
         juce::ChildProcess process;
@@ -58,6 +73,15 @@ protected:
         }
 
         return result;
+    }
+
+    /** Writes the bytes as a file, an empty one included (which replaceWithData deletes). */
+    void writeBytes (const juce::String& name, const juce::MemoryBlock& bytes) const
+    {
+        const auto target = file (name);
+        target.deleteFile();
+        target.create();
+        target.appendData (bytes.getData(), bytes.getSize());
     }
 
     void writeInput (const juce::String& name, const juce::AudioBuffer<float>& audio, double sampleRate,
@@ -90,7 +114,23 @@ protected:
 
 juce::String describe (const RunResult& result)
 {
-    return "exit code " + juce::String (result.exitCode) + ", output:\n" + result.output;
+    return "exit code " + juce::String (result.exitCode) +
+           (result.exitCode == timedOut ? " (stopped after " + juce::String (timeLimitSeconds) + " s)" : "") +
+           ", output:\n" + result.output;
+}
+
+/** A refusal: the program's own failure code, a message holding every part,
+    and the folder as it was before the run.
+*/
+void expectRefused (const RunResult& result, const std::vector<const char*>& messageParts,
+                    const juce::StringArray& filesAfter, const juce::StringArray& filesBefore)
+{
+    EXPECT_EQ (result.exitCode, 1) << describe (result);
+
+    for (const auto* part : messageParts)
+        EXPECT_TRUE (result.output.contains (part)) << "missing \"" << part << "\" in " << describe (result);
+
+    EXPECT_EQ (filesAfter, filesBefore) << "files left: " << filesAfter.joinIntoString (", ");
 }
 
 /** True when the buffer holds the input followed by exact silence. */
@@ -182,13 +222,7 @@ TEST_P (RenderBadArgumentsTest, FailsWithAClearMessageAndNoOutput)
         arguments.add (argument);
 
     const auto result = run (arguments);
-
-    EXPECT_NE (result.exitCode, 0) << describe (result);
-
-    for (const auto* part : testCase.messageParts)
-        EXPECT_TRUE (result.output.contains (part)) << "missing \"" << part << "\" in " << describe (result);
-
-    EXPECT_EQ (filesInFolder(), filesBefore) << "files left: " << filesInFolder().joinIntoString (", ");
+    expectRefused (result, testCase.messageParts, filesInFolder(), filesBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -234,9 +268,111 @@ TEST_F (RenderCommandTest, FailedRunLeavesAnExistingOutputUntouched)
 
     const auto result = run ({"in.wav", "out.wav", "--set", "MIX=7"});
 
-    EXPECT_NE (result.exitCode, 0) << describe (result);
+    EXPECT_EQ (result.exitCode, 1) << describe (result);
     EXPECT_EQ (file ("out.wav").loadFileAsString(), "an earlier render");
     EXPECT_EQ (filesInFolder(), juce::StringArray ({"in.wav", "out.wav"}));
+}
+
+//==============================================================================
+// The plugin's own malformed-state table as --state files: each is refused
+// promptly, with the restore's reason, and nothing is written.
+class RenderMalformedStateTest : public RenderCommandTest,
+                                 public ::testing::WithParamInterface<malformed_state::Case>
+{
+};
+
+TEST_P (RenderMalformedStateTest, IsRefusedPromptlyWithTheReason)
+{
+    const auto& [name, blob, reasonPart] = GetParam();
+    writeInput ("in.wav", makeNoise (2, 4800, noiseSeed), 48000.0);
+    writeBytes ("bad.state", blob);
+    const auto filesBefore = filesInFolder();
+
+    const auto result = run ({"in.wav", "out.wav", "--state", "bad.state"});
+    expectRefused (result, {"not a Talvenorisco state file", reasonPart}, filesInFolder(), filesBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, RenderMalformedStateTest, ::testing::ValuesIn (malformed_state::cases()),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (RenderCommandTest, StateFileLargerThanAnySavedStateIsRefusedUnread)
+{
+    writeInput ("in.wav", makeNoise (2, 4800, noiseSeed), 48000.0);
+    const auto filesBefore = filesInFolder();
+
+    const auto result = run ({"in.wav", "out.wav", "--state", "/dev/zero"});
+    expectRefused (result, {"not a Talvenorisco state file", "larger than 1 MB"}, filesInFolder(),
+                   filesBefore);
+}
+
+//==============================================================================
+// Input files whose headers a damaged download or a hostile sender got wrong:
+// each is refused promptly, before anything is prepared, with a message naming
+// the fault, and nothing is written.
+class RenderDamagedInputTest : public RenderCommandTest,
+                               public ::testing::WithParamInterface<crafted_audio::DamagedInput>
+{
+};
+
+TEST_P (RenderDamagedInputTest, IsRefusedPromptlyWithAClearMessageAndNoOutput)
+{
+    const auto& testCase = GetParam();
+    writeBytes (testCase.fileName, testCase.bytes);
+    const auto filesBefore = filesInFolder();
+
+    const auto result = run ({testCase.fileName, "out.wav", "--tail", "0"});
+    expectRefused (result, testCase.messageParts, filesInFolder(), filesBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, RenderDamagedInputTest, ::testing::ValuesIn (crafted_audio::damagedInputs()),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+// The ends of the supported range render, in both containers.
+struct RangeEdgeCase
+{
+    const char* fileName;
+    double sampleRate;
+    int numChannels;
+};
+
+class RenderRangeEdgeTest : public RenderCommandTest, public ::testing::WithParamInterface<RangeEdgeCase>
+{
+};
+
+TEST_P (RenderRangeEdgeTest, RendersAtTheFilesRate)
+{
+    const auto [fileName, sampleRate, numChannels] = GetParam();
+    const auto input = makeNoise (numChannels, (int)(sampleRate / 10), noiseSeed);
+    writeInput (fileName, input, sampleRate, 16);
+
+    const auto result = run ({fileName, "out.wav", "--tail", "0.1"});
+    ASSERT_EQ (result.exitCode, 0) << describe (result);
+
+    const auto rendered = readAudioFile (file ("out.wav"));
+    EXPECT_EQ (rendered.sampleRate, sampleRate);
+    EXPECT_EQ (rendered.audio.getNumChannels(), numChannels);
+    EXPECT_EQ (rendered.audio.getNumSamples(), 2 * input.getNumSamples());
+    EXPECT_TRUE (testing_helpers::allFinite (rendered.audio));
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, RenderRangeEdgeTest,
+                          ::testing::Values (RangeEdgeCase{"low.wav", 8000.0, 1},
+                                             RangeEdgeCase{"high.aiff", 384000.0, 2}));
+
+//==============================================================================
+// A failure after the render started (no memory for the engine, no room for
+// the output) ends in a message and the failure code, with nothing left behind.
+TEST_F (RenderCommandTest, RunningOutOfMemoryEndsInAMessage)
+{
+    const auto result =
+        run ({"--impulse", "0.1", "--rate", "384000", "--tail", "0", "ir.wav"}, "ulimit -v 600000");
+    expectRefused (result, {"Out of memory"}, filesInFolder(), {});
+}
+
+TEST_F (RenderCommandTest, AWriteBeyondTheFileSizeLimitEndsInAMessage)
+{
+    const auto result = run ({"--impulse", "1", "--tail", "0", "ir.wav"}, "ulimit -f 0");
+    expectRefused (result, {"Writing", "ir.wav", "failed"}, filesInFolder(), {});
 }
 
 //==============================================================================

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "processor/SupportedSampleRates.h"
+
 namespace
 {
 /** Removes an option and its value ("--name VALUE" or "--name=VALUE") from the
@@ -111,7 +113,8 @@ void takeGeneratedSource (juce::ArgumentList& args, RenderOptions& options)
         if (options.source == InputSource::file)
             failWith ("--rate applies only with --impulse or --demo: an input file keeps its own rate");
 
-        options.generatedRate = parseNumber (value, "--rate", 8000.0, 384000.0);
+        options.generatedRate =
+            parseNumber (value, "--rate", SupportedSampleRates::minimumHz, SupportedSampleRates::maximumHz);
     }
 }
 
@@ -158,8 +161,7 @@ void chooseBitDepth (RenderOptions& options)
 
 void failWith (const juce::String& message)
 {
-    juce::ConsoleApplication::fail (message);
-    std::abort(); // not reached: fail() throws
+    throw RenderError (message.toStdString());
 }
 
 std::optional<double> parseFiniteNumber (const juce::String& text)
@@ -181,6 +183,9 @@ juce::String formatNumber (double value)
 
 juce::String renderUsage()
 {
+    const auto rates = formatNumber (SupportedSampleRates::minimumHz) + " to " +
+                       formatNumber (SupportedSampleRates::maximumHz);
+
     return "Renders audio through Talvenorisco.\n"
            "\n"
            "Usage:\n"
@@ -189,7 +194,11 @@ juce::String renderUsage()
            "  talvenorisco-render --demo SECONDS [--rate HZ] OUTPUT [options]\n"
            "  talvenorisco-render --list-presets | --list-params | --help\n"
            "\n"
-           "INPUT is a mono or stereo WAV or AIFF file; OUTPUT a .wav, .aif or .aiff file.\n"
+           "INPUT is a mono or stereo WAV or AIFF file of 8, 16, 24 or 32-bit integer or\n"
+           "32-bit float samples at " +
+           rates +
+           " Hz, the rates Talvenorisco supports; OUTPUT a .wav,\n"
+           ".aif or .aiff file at the same rate.\n"
            "\n"
            "Options:\n"
            "  --preset N|NAME     factory preset 1 to 8, or its name\n"
@@ -200,7 +209,9 @@ juce::String renderUsage()
            "  --block N           block size in samples (default 512)\n"
            "  --impulse SECONDS   input: a stereo unit impulse at the first sample, this long\n"
            "  --demo SECONDS      input: a generated drum pattern, this long\n"
-           "  --rate HZ           sample rate of --impulse or --demo (default 48000)\n"
+           "  --rate HZ           sample rate of --impulse or --demo, " +
+           rates +
+           " (default 48000)\n"
            "  --bits 16|24|32     output sample format; 32 is float (default; AIFF: 24)\n"
            "  --save-state FILE   write the final settings as a state file\n"
            "  --list-presets      print the factory presets\n"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include <juce_core/juce_core.h>
@@ -39,9 +40,15 @@ struct RenderOptions
     int bitsPerSample = 0; // 0: 32-bit float for WAV, 24 for AIFF (which holds no floats)
 };
 
-/** Stops the program with an error message on stderr and exit code 1, through
-    juce::ConsoleApplication::fail (which throws to the command runner).
+/** A refusal or failure of the renderer, with the message for the user. The
+    program prints it on stderr and exits with code 1.
 */
+struct RenderError : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+/** Stops the render with a message for the user, by throwing a RenderError. */
 [[noreturn]] void failWith (const juce::String& message);
 
 /** The number a whole text spells, if it is one and finite ("0.5", "-12", "1e3"). */
@@ -53,7 +60,7 @@ juce::String formatNumber (double value);
 /** The usage text printed by --help. */
 juce::String renderUsage();
 
-/** Reads the render command line. A bad or missing argument stops the program
-    through juce::ConsoleApplication::fail with a message naming the problem.
+/** Reads the render command line. A bad or missing argument stops the render
+    through failWith with a message naming the problem.
 */
 RenderOptions parseRenderOptions (juce::ArgumentList args);

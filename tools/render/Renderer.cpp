@@ -5,7 +5,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "AudioFileChecks.h"
 #include "GeneratedSignals.h"
+#include "processor/StatePersistence.h"
 
 namespace
 {
@@ -67,22 +69,30 @@ void applyPreset (juce::AudioProcessor& processor, const juce::String& text)
     processor.setCurrentProgram (index);
 }
 
+// A saved state is about a kilobyte; reading stops well beyond that, so a
+// device or a huge file named by mistake is refused instead of read to its end.
+constexpr juce::int64 maxStateFileBytes = 1 << 20;
+
 void applyStateFile (TalvenoriscoAudioProcessor& processor, const juce::File& file)
 {
-    juce::MemoryBlock data;
+    juce::FileInputStream in (file);
 
-    if (!file.loadFileAsData (data))
+    if (!in.openedOk())
         failWith ("Cannot read state file: " + file.getFullPathName());
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int)data.getSize());
-    const auto stateType = processor.apvts.state.getType().toString();
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, maxStateFileBytes + 1);
 
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (stateType))
+    const auto result =
+        (juce::int64)data.getSize() > maxStateFileBytes
+            ? juce::Result::fail ("it is larger than 1 MB")
+            : StatePersistence::restore (processor.apvts, data.getData(), (int)data.getSize());
+
+    if (result.failed())
         failWith (file.getFullPathName() +
                   " is not a Talvenorisco state file (one written by \"Save current state\" "
-                  "or --save-state)");
-
-    processor.setStateInformation (data.getData(), (int)data.getSize());
+                  "or --save-state): " +
+                  result.getErrorMessage());
 }
 
 void applyParameterSetting (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& apvts,
@@ -171,6 +181,9 @@ void applySettings (TalvenoriscoAudioProcessor& processor, const RenderOptions& 
 
 InputSignal readAudioFile (const juce::File& file)
 {
+    if (juce::FileInputStream in (file); in.openedOk())
+        checkChunksFitInFile (in, file.getFullPathName());
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
@@ -178,16 +191,12 @@ InputSignal readAudioFile (const juce::File& file)
     if (reader == nullptr)
         failWith ("Cannot read " + file.getFullPathName() + ": not a WAV or AIFF file");
 
-    const auto numChannels = (int)reader->numChannels;
-
-    if (numChannels != 1 && numChannels != 2)
-        failWith (file.getFullPathName() + " has " + juce::String (numChannels) +
-                  " channels: only mono and stereo files can be rendered");
+    checkReaderFormat (*reader, file.getSize(), file.getFullPathName());
 
     if (reader->lengthInSamples >= std::numeric_limits<int>::max())
         failWith ("The input is too long to render in one piece");
 
-    InputSignal input{juce::AudioBuffer<float> (numChannels, (int)reader->lengthInSamples),
+    InputSignal input{juce::AudioBuffer<float> ((int)reader->numChannels, (int)reader->lengthInSamples),
                       reader->sampleRate};
 
     if (!reader->read (&input.audio, 0, input.audio.getNumSamples(), 0, true, true))

@@ -9,8 +9,8 @@
 
 /* The renderer's steps, each usable on its own. A step that meets a bad input
    (a file it cannot read, an unknown preset or parameter, a value out of range)
-   stops the program through juce::ConsoleApplication::fail with a message that
-   names the problem. All of them run on the program's main thread and allocate.
+   stops the render through failWith, a RenderError with a message that names
+   the problem. All of them run on the program's main thread and allocate.
 */
 
 /** Audio with the rate it was recorded or generated at. */
@@ -29,10 +29,17 @@ juce::String listPresets (juce::AudioProcessor& processor);
 /** The parameters in host order, one per line: ID, name, range and default. */
 juce::String listParameters (juce::AudioProcessor& processor);
 
-/** Applies the preset, then the state file, then each --set value, in that order. */
+/** Applies the preset, then the state file, then each --set value, in that order.
+    The state file goes through the plugin's own restore and is refused with its
+    reason when the plugin would refuse it.
+*/
 void applySettings (TalvenoriscoAudioProcessor& processor, const RenderOptions& options);
 
-/** Reads a mono or stereo WAV or AIFF file; refuses other channel counts. */
+/** Reads a mono or stereo WAV or AIFF file. Refuses, before reading the audio,
+    other channel counts, rates outside the supported range, sample formats the
+    readers cannot decode and a header that declares more frames than the file
+    holds bytes for.
+*/
 InputSignal readAudioFile (const juce::File& file);
 
 /** The input the options ask for: the file, the impulse or the demo pattern. */

@@ -1,7 +1,10 @@
 // talvenorisco-render: runs the plugin's processor offline on a file, an
 // impulse or a generated drum pattern, and writes the result as WAV or AIFF.
 
+#include <csignal>
+#include <functional>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include <unistd.h>
@@ -43,6 +46,33 @@ void listParametersCommand (const juce::ArgumentList&)
     std::cout << listParameters (processor);
 }
 
+/** Runs a command; whatever stops it ends in a message on stderr and exit code 1.
+    Catching here unwinds the render, which removes its temporary output file.
+*/
+int runReportingFailures (const std::function<int()>& command)
+{
+    try
+    {
+        return command();
+    }
+    catch (const RenderError& error)
+    {
+        std::cerr << error.what() << std::endl;
+    }
+    catch (const std::bad_alloc&)
+    {
+        std::cerr << "Out of memory: the render needs more memory than it can get (a shorter input or "
+                     "--tail, or a lower rate, needs less)"
+                  << std::endl;
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "The render failed: " << error.what() << std::endl;
+    }
+
+    return 1;
+}
+
 void renderCommand (const juce::ArgumentList& args)
 {
     const auto options = parseRenderOptions (args);
@@ -53,6 +83,11 @@ void renderCommand (const juce::ArgumentList& args)
 
 int main (int argc, char* argv[])
 {
+    // Writing beyond the file-size limit or into a closed pipe then fails with
+    // an error the render reports, instead of ending the program with a signal.
+    std::signal (SIGXFSZ, SIG_IGN);
+    std::signal (SIGPIPE, SIG_IGN);
+
     // The parameter tree starts a timer, which needs the message manager.
     juce::ScopedJuceInitialiser_GUI juceSystems;
 
@@ -64,5 +99,5 @@ int main (int argc, char* argv[])
     app.addCommand ({"--list-params", "--list-params", "Prints the parameters", {}, listParametersCommand});
     app.addDefaultCommand ({"", "INPUT OUTPUT [options]", "Renders audio", {}, renderCommand});
 
-    return app.findAndRunCommand (argc, argv);
+    return runReportingFailures ([&] { return app.findAndRunCommand (argc, argv); });
 }
