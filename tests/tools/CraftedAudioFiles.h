@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include <juce_core/juce_core.h>
@@ -52,6 +53,24 @@ inline juce::MemoryBlock wavOfFrames (WavFields fields, int numFrames)
     const auto numBytes = (size_t)numFrames * (size_t)(fields.numChannels * fields.bitsPerSample / 8);
     fields.declaredDataBytes = (juce::uint32)numBytes;
     return wavWithDataBytes (fields, numBytes);
+}
+
+/** A WAV file with one more chunk after the others, which claims claimedBytes
+    and holds content; the RIFF length covers the bytes the file holds.
+*/
+inline juce::MemoryBlock withChunkAppended (const juce::MemoryBlock& wav, const char* id,
+                                            juce::uint32 claimedBytes, const std::string& content)
+{
+    juce::MemoryOutputStream out;
+    out << wav;
+    out.write (id, 4);
+    out.writeInt ((int)claimedBytes);
+    out.write (content.data(), content.size());
+
+    auto file = out.getMemoryBlock();
+    static_cast<juce::uint32*> (file.getData())[1] =
+        juce::ByteOrder::swapIfBigEndian ((juce::uint32)file.getSize() - 8);
+    return file;
 }
 
 struct AiffFields
@@ -167,6 +186,15 @@ inline std::vector<DamagedInput> damagedInputs()
          "frames.aiff",
          aiffWithSoundBytes (AiffFields{2, 100000000u, 16, 48000.0, 400000000u}, 19200),
          {"damaged"}},
+        // Chunks the reader sizes a buffer or a loop from: a 4 GB allocation, a loop without end.
+        {"InstrumentChunkClaiming4GB",
+         "instrument.wav",
+         withChunkAppended (wavOfFrames (WavFields{}, 64), "INST", 0xfffffff0u, std::string (8, '\0')),
+         {"damaged", "\"INST\" chunk claims 4294967280 bytes"}},
+        {"ListChunkBeyondTheFile",
+         "list.wav",
+         withChunkAppended (wavOfFrames (WavFields{}, 64), "LIST", 0x7fffff00u, "adtl"),
+         {"damaged", "\"LIST\" chunk"}},
         // Formats the readers would leave unwritten.
         {"TwelveBitSamples",
          "twelve.wav",
