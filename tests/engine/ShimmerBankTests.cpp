@@ -1,11 +1,11 @@
 #include <array>
 #include <cmath>
-#include <complex>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/ShimmerBank.h"
+#include "helpers/Signals.h"
 
 namespace
 {
@@ -68,23 +68,13 @@ std::vector<float> transposeSine (UniformBank& head, double frequencyHz, int sam
     return output;
 }
 
-double amplitudeAt (const std::vector<float>& signal, double frequencyHz)
-{
-    std::complex<double> sum;
-
-    for (size_t n = 0; n < signal.size(); ++n)
-        sum += (double)signal[n] * std::polar (1.0, -2.0 * M_PI * frequencyHz * (double)n / sampleRate);
-
-    return 2.0 * std::abs (sum) / (double)signal.size();
-}
-
 /** Largest amplitude within +-1 % of a frequency: the heads drift by up to 8 cents. */
 double peakAmplitudeNear (const std::vector<float>& signal, double frequencyHz)
 {
     double peak = 0.0;
 
     for (double f = 0.99 * frequencyHz; f <= 1.01 * frequencyHz; f += 0.25)
-        peak = std::max (peak, amplitudeAt (signal, f));
+        peak = std::max (peak, testing_helpers::amplitudeAt (signal, f, sampleRate));
 
     return peak;
 }

@@ -52,7 +52,7 @@ void applyPresetHoldingStill (TalvenoriscoAudioProcessor& processor, int preset)
 
 float peakOf (const juce::AudioBuffer<float>& buffer)
 {
-    return hostile_input::peakOrInfinity (buffer, buffer.getNumSamples());
+    return testing_helpers::peakOrInfinity (buffer, buffer.getNumSamples());
 }
 
 //==============================================================================
