@@ -10,6 +10,7 @@
 //   talvenorisco_render_digests --dump DIR       also write each render as raw floats into DIR
 //   talvenorisco_render_digests --against DIR    relative RMS difference of each render to DIR's
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -220,6 +221,14 @@ double relativeRmsDifference (const std::vector<float>& output, const std::vecto
     return energy > 0.0 ? std::sqrt (difference / energy) : std::sqrt (difference);
 }
 
+/** Where a scenario's raw render lives in a dump folder. */
+std::string rawFileName (const std::string& folder, const Scenario& scenario)
+{
+    auto name = scenario.name;
+    std::replace (name.begin(), name.end(), '/', '-');
+    return folder + "/" + name + ".f32";
+}
+
 std::vector<float> readRaw (const std::string& path)
 {
     std::ifstream file (path, std::ios::binary);
@@ -260,13 +269,13 @@ int main (int argc, char** argv)
         std::printf ("%-28s %s", scenario.name.c_str(), digest.c_str());
 
         if (!dumpDir.empty())
-            std::ofstream (dumpDir + "/" + scenario.name + ".f32", std::ios::binary)
+            std::ofstream (rawFileName (dumpDir, scenario), std::ios::binary)
                 .write (reinterpret_cast<const char*> (output.data()),
                         (std::streamsize) (output.size() * sizeof (float)));
 
         if (!againstDir.empty())
             std::printf ("  relative RMS difference %.3g",
-                         relativeRmsDifference (output, readRaw (againstDir + "/" + scenario.name + ".f32")));
+                         relativeRmsDifference (output, readRaw (rawFileName (againstDir, scenario))));
 
         if (!checkFile.empty())
         {
