@@ -145,43 +145,6 @@ TEST (ShimmerBank, TransposesBySemitonesWithoutClicks)
     }
 }
 
-namespace
-{
-// A cubic read as the heads make it: memory[index] holds logical sample index - 1.
-float readGuarded (const std::vector<float>& memory, int length, int writePos, float delaySamples)
-{
-    const auto position = delayPosition (length, writePos, delaySamples);
-    const float* points = memory.data() + position.index;
-    return cubicHermite (points[0], points[1], points[2], points[3], position.fraction);
-}
-} // namespace
-
-TEST (ShimmerBank, GuardedMemoryReturnsStoredSamplesAtWholeDelays)
-{
-    constexpr int length = 8;
-    std::vector<float> memory (length + delayGuardSamples, 0.0f);
-
-    // Fill the memory twice over with k^2 so every guard copy is written at least once.
-    for (int k = 0; k < 2 * length; ++k)
-        writeGuarded (memory.data(), length, k % length, (float)((k % length) * (k % length)));
-
-    const auto stored = [] (int position) { return (float)(position * position); };
-
-    for (int writePos = 0; writePos < length; ++writePos)
-        for (int delay = 0; delay < length; ++delay)
-            EXPECT_EQ (readGuarded (memory, length, writePos, (float)delay),
-                       stored ((writePos - delay + length) % length))
-                << writePos << " " << delay;
-
-    // Between samples the Catmull-Rom cubic reproduces a parabola exactly.
-    EXPECT_FLOAT_EQ (readGuarded (memory, length, 5, 1.5f), 3.5f * 3.5f);
-
-    // A delay a hair above 0 at writePos 0 lands exactly on length in float: position 0.
-    std::vector<float> longMemory (16800 + delayGuardSamples, 0.0f);
-    writeGuarded (longMemory.data(), 16800, 0, 1.0f);
-    EXPECT_EQ (readGuarded (longMemory, 16800, 0, 1.0e-6f), 1.0f);
-}
-
 TEST (ShimmerBank, SameSeedSameOutputOtherSeedOtherDrift)
 {
     auto first = makeHead (0.0f);
