@@ -198,8 +198,12 @@ TEST (ShimmerBank, HeadsKeepToTheirOwnLines)
             bank.processLines (channel, in, out);
 
             for (int h = 0; h < ShimmerBank::numHeads; ++h)
+            {
                 if (h != 3)
+                {
                     ASSERT_EQ (out[h], 0.0f) << "head " << h << " sample " << n;
+                }
+            }
         }
 
         bank.advance();

@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P (
                    false},
         LayoutCase{"Surround", juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(),
                    false}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (Validator, BusesSwitchedToMonoDisabledAndBackSoundAsBefore)
 {
