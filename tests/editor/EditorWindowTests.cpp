@@ -32,7 +32,7 @@ struct PresetMenuTest : ::testing::Test
     juce::Component* openMenu()
     {
         const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> pill{560.0f, 30.0f};
+        const auto pill = EditorLayout::presetNameArea().getCentre().toFloat();
         editor->mouseDown ({juce::Desktop::getInstance().getMainMouseSource(),
                             pill,
                             {},
@@ -79,7 +79,7 @@ TEST_F (PresetMenuTest, ListsEveryProgramWithTheCurrentOneTicked)
     ASSERT_NE (menu, nullptr);
 
     // Under the preset bar.
-    EXPECT_GE (menu->getScreenY(), editor->getScreenY() + 48);
+    EXPECT_GE (menu->getScreenY(), editor->getScreenY() + EditorLayout::presetMenuTop);
     ASSERT_EQ (menu->getNumChildComponents(), processor.getNumPrograms());
 
     for (int i = 0; i < processor.getNumPrograms(); ++i)
