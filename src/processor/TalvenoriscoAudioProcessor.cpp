@@ -51,7 +51,8 @@ void TalvenoriscoAudioProcessor::prepareToPlay (double sampleRate, int /*maximum
 {
     const int numChannels = std::max (2, std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()));
 
-    prepareEngine (sampleRate, numChannels);
+    // The engine starts where the unrandomized controls are.
+    engine.prepare (sampleRate, numChannels, makeEngineSettings (plainSlotValues()));
 
     randomizerBank.prepare (sampleRate);
 
@@ -76,7 +77,12 @@ void TalvenoriscoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
     const int numChannelsToProcess = std::min (buffer.getNumChannels(), std::max (totalIn, totalOut));
 
     computeEffectiveValues();
-    runEngine (buffer, numChannelsToProcess, readBlockSettings());
+    engine.process (buffer.getArrayOfWritePointers(), numChannelsToProcess, totalIn, buffer.getNumSamples(),
+                    makeEngineSettings (effectiveValues));
+
+    // The bank advances once per sample; it is read only at block starts, so
+    // it can catch up on the whole block after the engine has run.
+    randomizerBank.advance (buffer.getNumSamples());
 }
 
 //==============================================================================
@@ -98,10 +104,35 @@ float TalvenoriscoAudioProcessor::plainSlotValue (int slot) const noexcept
                        parameter->convertFrom0to1 (parameter->getDefaultValue()));
 }
 
-TalvenoriscoAudioProcessor::BlockSettings TalvenoriscoAudioProcessor::readBlockSettings() const noexcept
+SlotValues TalvenoriscoAudioProcessor::plainSlotValues() const noexcept
 {
-    return {readFinite (parameters.outGain, 0.0f), isSwitchOn (parameters.freeze),
-            isSwitchOn (parameters.reverse)};
+    SlotValues values;
+
+    for (int slot = 0; slot < numSlots; ++slot)
+        values[(size_t)slot] = plainSlotValue (slot);
+
+    return values;
+}
+
+EngineSettings TalvenoriscoAudioProcessor::makeEngineSettings (const SlotValues& slotValues) const noexcept
+{
+    EngineSettings settings;
+    settings.preDelayMs = slotValues[predelaySlot];
+    settings.size = slotValues[sizeSlot];
+    settings.decay = slotValues[decaySlot];
+    settings.feedback = slotValues[feedbackSlot];
+    settings.diffusion = slotValues[diffusionSlot];
+    settings.mix = slotValues[mixSlot];
+    settings.lowCutHz = slotValues[lowCutSlot];
+    settings.highCutHz = slotValues[highCutSlot];
+    settings.modDepthMs = slotValues[modSlot];
+    settings.warp = slotValues[warpSlot];
+    settings.shimmerMix = slotValues[shimmerMixSlot];
+    settings.shimmerPitchSemitones = slotValues[shimmerPitchSlot];
+    settings.outputGainDb = readFinite (parameters.outGain, 0.0f);
+    settings.freeze = isSwitchOn (parameters.freeze);
+    settings.reverse = isSwitchOn (parameters.reverse);
+    return settings;
 }
 
 void TalvenoriscoAudioProcessor::computeEffectiveValues() noexcept

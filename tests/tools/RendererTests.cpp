@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P (
         BadArgumentsCase{
             "UnknownOption", {"in.wav", "out.wav", "--wetness", "3"}, {"Unknown option --wetness"}},
         BadArgumentsCase{"RateWithFile", {"in.wav", "out.wav", "--rate", "44100"}, {"--rate"}}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST_F (RenderCommandTest, FailedRunLeavesAnExistingOutputUntouched)
 {
