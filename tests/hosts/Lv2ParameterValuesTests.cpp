@@ -397,5 +397,5 @@ INSTANTIATE_TEST_SUITE_P (
     testing::Values (HostEvent{"Instantiation", instantiate, declaredDefaults},
                      HostEvent{"StateRestore", restoreDefaultsAfterChanges, declaredDefaults},
                      HostEvent{"PresetChange", loadAngelicCathedral, someOfAngelicCathedral}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 } // namespace

@@ -65,5 +65,5 @@ INSTANTIATE_TEST_SUITE_P (
                      WrapperCase{"VST3", juce::AudioProcessor::wrapperType_VST3, 0},
                      WrapperCase{"Standalone", juce::AudioProcessor::wrapperType_Standalone, 0},
                      WrapperCase{"Undefined", juce::AudioProcessor::wrapperType_Undefined, 0}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 } // namespace
