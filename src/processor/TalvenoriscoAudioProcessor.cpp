@@ -58,6 +58,8 @@ void TalvenoriscoAudioProcessor::prepareToPlay (double sampleRate, int /*maximum
 
     for (int slot = 0; slot < numSlots; ++slot)
         randomizerBank.setAmount (slot, readFinite (parameters.amountValues[(size_t)slot], 0.0f), true);
+
+    reportParameterValuesToLv2Host();
 }
 
 void TalvenoriscoAudioProcessor::releaseResources() {}
@@ -237,6 +239,25 @@ void TalvenoriscoAudioProcessor::getStateInformation (juce::MemoryBlock& destDat
 void TalvenoriscoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     StatePersistence::restore (apvts, data, sizeInBytes);
+    reportParameterValuesToLv2Host();
+}
+
+//==============================================================================
+// The framework's LV2 wrapper sends the host a parameter's value (patch:Set, at
+// its next run) only after the parameter reports a change, so a host would show
+// the values a new instance starts with, or the ones a restored state left
+// unchanged, as nothing at all. Reporting every value after preparing (which
+// the wrapper does once, when the host instantiates) and after a restore fixes
+// that; presets already set, and so report, every parameter. Only for LV2: the
+// VST3 wrapper would pass each report on as an edit by the user, and its host
+// reads the values itself.
+void TalvenoriscoAudioProcessor::reportParameterValuesToLv2Host()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 //==============================================================================

@@ -80,6 +80,11 @@ private:
     */
     void computeEffectiveValues() noexcept;
 
+    /** Tells an LV2 host every parameter's current value at its next block.
+        Message thread or host set-up calls only: takes the listener locks.
+    */
+    void reportParameterValuesToLv2Host();
+
     ParameterRefs parameters;
     int currentProgram = 0;
     SlotValues effectiveValues{};
