@@ -19,6 +19,7 @@
 
 #include "RenderOptions.h"
 #include "Renderer.h"
+#include "helpers/Signals.h"
 
 namespace
 {
@@ -53,16 +54,6 @@ FuzzHost& fuzzHost()
     std::abort();
 }
 
-bool allFinite (const juce::AudioBuffer<float>& audio)
-{
-    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-            if (!std::isfinite (audio.getSample (channel, i)))
-                return false;
-
-    return true;
-}
-
 void renderAsTheProgramDoes (FuzzHost& host)
 {
     const juce::StringArray arguments{host.input.getFullPathName(),
@@ -85,12 +76,15 @@ void renderAsTheProgramDoes (FuzzHost& host)
         rendered.getNumSamples() != inputLength + (int)std::round (options.tailSeconds * input.sampleRate))
         fail ("the render's length or channel count differs from its input's");
 
-    if (!allFinite (rendered))
+    if (!testing_helpers::allFinite (rendered))
         fail ("non-finite output");
 
     writeAudioFile (rendered, input.sampleRate, options.bitsPerSample, options.output);
 }
 } // namespace
+
+// libFuzzer's entry point, called once per generated input.
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {

@@ -108,6 +108,9 @@ bool isParameterState (const std::uint8_t* data, size_t size)
 }
 } // namespace
 
+// libFuzzer's entry point, called once per generated input.
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
     if (size > (size_t)std::numeric_limits<int>::max())

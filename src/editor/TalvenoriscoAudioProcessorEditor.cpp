@@ -6,52 +6,15 @@
 
 namespace
 {
+using namespace EditorLayout;
 using Editor = TalvenoriscoAudioProcessorEditor;
 
-constexpr int editorWidth = 940;
-constexpr int editorHeight = 490;
 constexpr int refreshPeriodMs = 33;
-
-// Knob and fader columns: six per row, 118 pixels apart.
-constexpr int columnsPerRow = 6;
-constexpr int firstColumnX = 35;
-constexpr int columnSpacing = 118;
-constexpr int controlWidth = 88;
-constexpr int upperKnobY = 104;
-constexpr int lowerKnobY = 314;
-constexpr int knobHeight = 114;
-constexpr int upperFaderY = 220;
-constexpr int lowerFaderY = 430;
-constexpr int faderHeight = 16;
-constexpr int badgeAreaHeight = 43; // the fader plus the painted badge under it
-
-// Painted areas the mouse handling and the painting share.
-const juce::Rectangle<int> presetBarArea{460, 22, 230, 24};
-const juce::Rectangle<int> previousArrowArea{460, 22, 24, 24};
-const juce::Rectangle<int> nextArrowArea{666, 22, 24, 24};
-const juce::Rectangle<int> padlockArea{694, 306, 21, 20};
-const juce::Rectangle<int> zeroAllArea{830, 24, 74, 20};
-const juce::Rectangle<int> infoPanelArea{738, 68, 182, 196};
-
-// A double-click or Alt-click puts a knob back here, in the parameter's units.
-constexpr std::array<double, numSlots> slotKnobResetValues{0.0,  1.0,     0.5, 0.8, 0.5, 0.5,
-                                                           20.0, 14000.0, 2.0, 0.0, 0.0, 12.0};
-constexpr double outGainResetValue = 0.0;
 
 constexpr float liveValueTolerance = 0.0008f;
 constexpr float amountTolerance = 0.005f;
 constexpr double wheelAmountStep = 0.01;
 constexpr float presetWheelThreshold = 0.05f;
-
-int columnX (int slot)
-{
-    return firstColumnX + columnSpacing * (slot % columnsPerRow);
-}
-
-bool isUpperRow (int slot)
-{
-    return slot < columnsPerRow;
-}
 
 bool isOrContains (const juce::Component& component, const juce::Component* eventComponent)
 {
@@ -87,18 +50,10 @@ TalvenoriscoAudioProcessorEditor::TalvenoriscoAudioProcessorEditor (Talvenorisco
     setUpButton (reverseButton, "REVERSE");
     setUpButton (freezeButton, "FREEZE");
 
+    // Each attachment also makes a double-click or Alt-click return its control
+    // to the parameter's default.
     createAttachments();
-
-    for (int slot = 0; slot < numSlots; ++slot)
-        slotKnob (slot).setDoubleClickReturnValue (true, slotKnobResetValues[(size_t)slot]);
-
-    outGainKnob.setDoubleClickReturnValue (true, outGainResetValue);
-
     installValueText();
-
-    // The attachments replaced the faders' ranges, so their reset to 0 is set again.
-    for (int slot = 0; slot < numSlots; ++slot)
-        slotFader (slot).setDoubleClickReturnValue (true, 0.0);
 
     startTimer (refreshPeriodMs);
 }
@@ -147,7 +102,6 @@ void TalvenoriscoAudioProcessorEditor::setUpFader (OrvynFader& fader)
     fader.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     fader.setRange (-1.0, 1.0, 0.01);
     fader.setValue (0.0, juce::sendNotificationAsync);
-    fader.setDoubleClickReturnValue (true, 0.0);
     fader.setLookAndFeel (&lookAndFeel);
     fader.addMouseListener (this, true);
     // The badge under the fader is painted by the editor from the fader's value.
@@ -207,15 +161,13 @@ void TalvenoriscoAudioProcessorEditor::resized()
 {
     for (int slot = 0; slot < numSlots; ++slot)
     {
-        const int x = columnX (slot);
-        slotKnob (slot).setBounds (x, isUpperRow (slot) ? upperKnobY : lowerKnobY, controlWidth, knobHeight);
-        slotFader (slot).setBounds (x, isUpperRow (slot) ? upperFaderY : lowerFaderY, controlWidth,
-                                    faderHeight);
+        slotKnob (slot).setBounds (knobBounds (slot));
+        slotFader (slot).setBounds (faderBounds (slot));
     }
 
-    outGainKnob.setBounds (785, 314, 88, 96);
-    reverseButton.setBounds (749, 414, 76, 50);
-    freezeButton.setBounds (833, 414, 76, 50);
+    outGainKnob.setBounds (outGainKnobBounds);
+    reverseButton.setBounds (reverseButtonBounds);
+    freezeButton.setBounds (freezeButtonBounds);
 }
 
 void TalvenoriscoAudioProcessorEditor::timerCallback()
@@ -253,21 +205,8 @@ bool TalvenoriscoAudioProcessorEditor::isPitchLocked() const
 
 int TalvenoriscoAudioProcessorEditor::randomizerBadgeAt (juce::Point<int> editorPoint)
 {
-    // Rows first, then columns; both ends of each range belong to the area.
-    const auto inBadgeRows = [&] (int faderY)
-    { return editorPoint.y >= faderY && editorPoint.y < faderY + badgeAreaHeight; };
-
-    int firstSlotOfRow = 0;
-
-    if (inBadgeRows (upperFaderY))
-        firstSlotOfRow = 0;
-    else if (inBadgeRows (lowerFaderY))
-        firstSlotOfRow = columnsPerRow;
-    else
-        return -1;
-
-    for (int slot = firstSlotOfRow; slot < firstSlotOfRow + columnsPerRow; ++slot)
-        if (editorPoint.x >= columnX (slot) && editorPoint.x <= columnX (slot) + controlWidth)
+    for (int slot = 0; slot < numSlots; ++slot)
+        if (badgeArea (slot).contains (editorPoint))
             return slot;
 
     return -1;
@@ -309,7 +248,7 @@ void TalvenoriscoAudioProcessorEditor::mouseEnter (const juce::MouseEvent& e)
 
     for (int slot = 0; slot < numSlots; ++slot)
         if (isOrContains (slotKnob (slot), e.eventComponent))
-            return setHoverAndRepaint (hoverFirstKnob + slot, -1);
+            return setHoverAndRepaint (knobHoverCode (slot), -1);
 
     if (isOrContains (freezeButton, e.eventComponent))
         return setHoverAndRepaint (hoverFreeze, -1);
@@ -487,7 +426,7 @@ void TalvenoriscoAudioProcessorEditor::showPresetMenu()
         menu.addItem (i + 1, audioProcessor.getProgramName (i), true, i == current);
 
     // Full editor width, just under the preset bar.
-    const auto targetArea = getScreenBounds().translated (0, 48).withHeight (2);
+    const auto targetArea = getScreenBounds().translated (0, presetMenuTop).withHeight (2);
 
     // The window may close while the menu is open: the callback checks the editor still exists.
     menu.showMenuAsync (

@@ -6,6 +6,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "EditorLayout.h"
 #include "processor/TalvenoriscoAudioProcessor.h"
 #include "style/EditorPainting.h"
 #include "style/OrvynFader.h"
@@ -45,26 +46,10 @@ public:
     /** True when SHIMMER_PITCH_LOCK exists and its plain value is above 0.5. */
     bool isPitchLocked() const;
 
-    /** The randomizer slot (0..11) whose fader-and-badge area holds an editor
-        point, or -1.
+    /** The randomizer slot (0..11) whose badge area (EditorLayout::badgeArea)
+        holds an editor point, or -1.
     */
     static int randomizerBadgeAt (juce::Point<int> editorPoint);
-
-    // What the pointer is over, for the info panel and the painted highlights.
-    enum HoverCode
-    {
-        hoverNothing = 0,
-        hoverFirstKnob = 1, // slot knobs are 1..12, in slot order
-        hoverFreeze = 13,
-        hoverOutGain = 14,
-        hoverReverse = 15,
-        hoverRandomizer = 16,
-        hoverZeroAll = 17,
-        hoverPitchLock = 18,
-        hoverPresetName = 19,
-        hoverPreviousPreset = 20,
-        hoverNextPreset = 21
-    };
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
@@ -98,7 +83,7 @@ private:
     TalvenoriscoAudioProcessor& audioProcessor;
     OrvynLookAndFeel lookAndFeel;
 
-    int hoverTarget = hoverNothing;
+    int hoverTarget = EditorLayout::hoverNothing;
     int hoveredRandomizer = -1;
     bool zeroAllHovered = false;
     bool lockHovered = false;

@@ -2,10 +2,8 @@
 
 void AllpassDiffuser::prepare (int newLength, int numChannels)
 {
-    length = std::max (0, newLength);
-    writePos = 0;
-    longestDelay = (float)(length - 1);
-    memory.prepare (length, numChannels);
+    memory.prepare (newLength, numChannels);
+    longestDelay = (float)(memory.getLength() - 1);
 }
 
 DiffusionCoefficients diffusionCoefficients (float diffusion) noexcept

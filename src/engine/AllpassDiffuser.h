@@ -35,7 +35,7 @@ public:
         const auto& first = diffusers[0];
         jassert (sharePositions (diffusers, numDiffusers));
 
-        if (channel >= first.memory.getNumChannels() || first.length <= 0)
+        if (channel >= first.memory.getNumRows() || first.memory.getLength() <= 0)
         {
             std::copy (in, in + numDiffusers, out);
             return;
@@ -51,8 +51,7 @@ public:
         }
 
         for (size_t i = 0; i < numDiffusers; ++i)
-            DelayMemory::writeGuarded (diffusers[i].memory.row (channel), first.writePos, first.length,
-                                       stored[i]);
+            diffusers[i].memory.write (channel, stored[i]);
     }
 
     /** x through numStages diffusers in series, stage i with delaysSamples[i]:
@@ -67,7 +66,7 @@ public:
         const auto& first = stages[0];
         jassert (sharePositions (stages, numStages));
 
-        if (channel >= first.memory.getNumChannels() || first.length <= 0)
+        if (channel >= first.memory.getNumRows() || first.memory.getLength() <= 0)
             return x;
 
         // Each stage reads only its own memory, so every read can come before the writes.
@@ -77,7 +76,7 @@ public:
         for (size_t i = 0; i < numStages; ++i)
         {
             const float stored = x - g * delayed[i];
-            DelayMemory::writeGuarded (stages[i].memory.row (channel), first.writePos, first.length, stored);
+            stages[i].memory.write (channel, stored);
             x = g * stored + delayed[i];
         }
 
@@ -85,11 +84,7 @@ public:
     }
 
     /** Once per sample after all channels. */
-    void advance() noexcept
-    {
-        if (++writePos >= length)
-            writePos = 0;
-    }
+    void advance() noexcept { memory.advance(); }
 
 private:
     /** delayed[i]: diffuser i's memory delaysSamples[i] behind the shared write
@@ -106,7 +101,8 @@ private:
         for (size_t i = 0; i < numDiffusers; ++i)
             delays[i] = std::max (0.0f, std::min (first.longestDelay, delaysSamples[i]));
 
-        delayReadPositions<numDiffusers> (first.writePos, first.length, delays, index, fraction);
+        delayReadPositions<numDiffusers> (first.memory.getWritePosition(), first.memory.getLength(), delays,
+                                          index, fraction);
 
         for (size_t i = 0; i < numDiffusers; ++i)
         {
@@ -122,15 +118,13 @@ private:
     static bool sharePositions (const AllpassDiffuser* diffusers, size_t numDiffusers) noexcept
     {
         for (size_t i = 1; i < numDiffusers; ++i)
-            if (diffusers[i].writePos != diffusers[0].writePos || diffusers[i].length != diffusers[0].length)
+            if (!diffusers[i].memory.sharesPositionWith (diffusers[0].memory))
                 return false;
 
         return true;
     }
 
     DelayMemory memory;
-    int writePos = 0;
-    int length = 0;
     float longestDelay = 0.0f; // length - 1
 };
 

@@ -51,33 +51,54 @@ inline DelayReadPosition delayReadPosition (int writePos, float delaySamples, in
     return position;
 }
 
-/** The circular memory of a delay stage: one row of length samples per
-    channel. Each row carries guard copies of its last sample before its
-    start and of its first two samples after its end, kept up to date by
-    every write, so the interpolating reads never wrap an index.
+/** The circular memory of a delay stage: rows of length samples (one per
+    channel, or per channel and head) that share one write position, moved on
+    once per sample after all rows are written. Each row carries guard copies
+    of its last sample before its start and of its first two samples after its
+    end, kept up to date by every write, so the interpolating reads never wrap
+    an index.
 */
 class DelayMemory
 {
 public:
-    /** Allocates (or reuses) and clears the rows. Not for the audio thread. */
-    void prepare (int newLength, int newNumChannels)
+    /** Allocates (or reuses) and clears the rows; the write position goes to 0.
+        Not for the audio thread.
+    */
+    void prepare (int newLength, int newNumRows)
     {
         length = std::max (0, newLength);
-        numChannels = length > 0 ? std::max (0, newNumChannels) : 0;
-        buffer.setSize (numChannels, length > 0 ? length + numGuards : 0, false, false, true);
+        numRows = length > 0 ? std::max (0, newNumRows) : 0;
+        buffer.setSize (numRows, length > 0 ? length + numGuards : 0, false, false, true);
         buffer.clear();
         rows = buffer.getArrayOfWritePointers();
+        writePos = 0;
     }
 
     int getLength() const noexcept { return length; }
-    int getNumChannels() const noexcept { return numChannels; }
+    int getNumRows() const noexcept { return numRows; }
 
-    /** A channel's row: index 0 .. length - 1, with the guards at -1, length and length + 1. */
-    float* row (int channel) noexcept { return rows[channel] + 1; }
-    const float* row (int channel) const noexcept { return rows[channel] + 1; }
+    /** Where the next sample of every row is stored, 0 .. length - 1. */
+    int getWritePosition() const noexcept { return writePos; }
 
-    /** Stores x at index (0 .. length - 1) of a channel, guard copies included. */
-    void write (int channel, int index, float x) noexcept { writeGuarded (row (channel), index, length, x); }
+    /** Whether another memory has the same length and write position, as the memories of a bank must. */
+    bool sharesPositionWith (const DelayMemory& other) const noexcept
+    {
+        return length == other.length && writePos == other.writePos;
+    }
+
+    /** Moves the shared write position on by one sample, back to 0 at the end. */
+    void advance() noexcept
+    {
+        if (++writePos >= length)
+            writePos = 0;
+    }
+
+    /** A row's samples: index 0 .. length - 1, with the guards at -1, length and length + 1. */
+    float* row (int index) noexcept { return rows[index] + 1; }
+    const float* row (int index) const noexcept { return rows[index] + 1; }
+
+    /** Stores x at the write position of a row, guard copies included. */
+    void write (int rowIndex, float x) noexcept { writeGuarded (row (rowIndex), writePos, length, x); }
 
     /** Stores x at index of a row of length samples, guard copies included. */
     static void writeGuarded (float* row, int index, int length, float x) noexcept
@@ -91,17 +112,23 @@ public:
             row[-1] = x;
     }
 
-    /** Linear interpolation between the samples at and after a read position, wrapping at the end. */
-    float readLinear (int channel, DelayReadPosition position) const noexcept
+    /** Where a read delaySamples (0 .. length - 1) behind the write position lands. */
+    DelayReadPosition readPosition (float delaySamples) const noexcept
     {
-        const float* at = row (channel) + position.index;
+        return delayReadPosition (writePos, delaySamples, length);
+    }
+
+    /** Linear interpolation between the samples at and after a read position, wrapping at the end. */
+    float readLinear (int rowIndex, DelayReadPosition position) const noexcept
+    {
+        const float* at = row (rowIndex) + position.index;
         return at[0] + (at[1] - at[0]) * position.fraction;
     }
 
     /** Four-point cubic interpolation around a read position, wrapping at both ends. */
-    float readCubic (int channel, DelayReadPosition position) const noexcept
+    float readCubic (int rowIndex, DelayReadPosition position) const noexcept
     {
-        const float* at = row (channel) + position.index;
+        const float* at = row (rowIndex) + position.index;
         return cubicHermite (at[-1], at[0], at[1], at[2], position.fraction);
     }
 
@@ -111,5 +138,6 @@ private:
     juce::AudioBuffer<float> buffer;
     float* const* rows = nullptr;
     int length = 0;
-    int numChannels = 0;
+    int numRows = 0;
+    int writePos = 0;
 };

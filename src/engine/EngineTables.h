@@ -46,4 +46,36 @@ inline constexpr std::array<uint32_t, numLines> shimmerSeeds{
 
 /** 1 / sqrt (8): the Hadamard mix's normalisation and the input injection gain. */
 inline constexpr float invSqrt8 = 0.35355338f;
+
+/** The loop gain never exceeds this, whatever DECAY and the drive give. */
+inline constexpr float maxLoopGain = 1.35f;
+
+/** Below this shimmer amount the heads stay out of the loop. */
+inline constexpr float shimmerThreshold = 1.0e-4f;
+
+/** Blend angle per unit of shimmer amount: at full shimmer the loop keeps
+    cos (1.12) of each line and takes sin (1.12) of its head.
+*/
+inline constexpr float shimmerAnglePerAmount = 1.12f;
+
+/** The mix law's loudness lift: dry (1 - m)(1 + 0.35 m), wet m (1 + 0.35 (1 - m)),
+    0.5875 each at m = 0.5.
+*/
+inline constexpr float mixLawLift = 0.35f;
+
+/** The frozen loop's soft clip: unity up to the knee, then bending towards knee + headroom. */
+inline constexpr float frozenClipKnee = 0.9f;
+inline constexpr float frozenClipHeadroom = 0.095f;
+
+/** SIZE, MOD, MIX and DECAY glide per sample with this time constant. */
+inline constexpr float parameterSmoothingSeconds = 0.025f;
+
+/** Ramp lengths of the output gain and of the freeze amount. */
+inline constexpr double outputGainRampSeconds = 0.02;
+inline constexpr double freezeRampSeconds = 0.04;
+
+/** Memory sizes: the tank's lines, every all-pass diffuser, the pre-delay's longest delay. */
+inline constexpr double lineMemorySeconds = 30.0;
+inline constexpr double diffuserMemorySeconds = 0.05;
+inline constexpr float maxPreDelayMs = 250.0f;
 } // namespace EngineTables

@@ -36,7 +36,7 @@ public:
         const auto& first = lines[0];
         jassert (sharePositions (lines, numLines));
 
-        if (channel >= first.memory.getNumChannels() || first.length < 4)
+        if (channel >= first.memory.getNumRows() || first.memory.getLength() < 4)
         {
             std::fill (out, out + numLines, 0.0f);
             return;
@@ -48,7 +48,8 @@ public:
         for (size_t i = 0; i < numLines; ++i)
             delays[i] = std::max (1.0f, std::min (first.longestDelay, delaysSamples[i]));
 
-        delayReadPositions<numLines> (first.writePos, first.length, delays, index, fraction);
+        delayReadPositions<numLines> (first.memory.getWritePosition(), first.memory.getLength(), delays,
+                                      index, fraction);
 
         for (size_t i = 0; i < numLines; ++i)
         {
@@ -72,33 +73,27 @@ public:
         const auto& first = lines[0];
         jassert (sharePositions (lines, numLines));
 
-        if (channel >= first.memory.getNumChannels())
+        if (channel >= first.memory.getNumRows())
             return;
 
         for (size_t i = 0; i < numLines; ++i)
-            DelayMemory::writeGuarded (lines[i].memory.row (channel), first.writePos, first.length,
-                                       values[i]);
+            DelayMemory::writeGuarded (lines[i].memory.row (channel), first.memory.getWritePosition(),
+                                       first.memory.getLength(), values[i]);
     }
 
     /** Once per sample after all channels. */
-    void advance() noexcept
-    {
-        if (length > 0 && ++writePos >= length)
-            writePos = 0;
-    }
+    void advance() noexcept { memory.advance(); }
 
 private:
     static bool sharePositions (const FdnDelayLine* lines, size_t numLines) noexcept
     {
         for (size_t i = 1; i < numLines; ++i)
-            if (lines[i].writePos != lines[0].writePos || lines[i].length != lines[0].length)
+            if (!lines[i].memory.sharesPositionWith (lines[0].memory))
                 return false;
 
         return true;
     }
 
     DelayMemory memory;
-    int writePos = 0;
-    int length = 0;
     float longestDelay = 0.0f; // length - 3
 };

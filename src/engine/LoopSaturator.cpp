@@ -160,8 +160,8 @@ inline float LoopSaturator::processCell (CellStates& s, int i, const CellConstan
     float v = (x + k.law.emphasis * (x - s.emphasisLp[i])) * k.law.preGain;
 
     // Signal-dependent asymmetry for even harmonics, only while the emphasis is on.
-    const float cellBias = bias[i] + walk[i];
-    const float b = k.biasOn ? cellBias : 0.0f;
+    const float asymmetry = bias[i] + walk[i];
+    const float b = k.biasOn ? asymmetry : 0.0f;
     const float vSquared = v * v;
     v = v + b * vSquared / (vSquared + 1.0f);
 

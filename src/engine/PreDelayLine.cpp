@@ -4,8 +4,7 @@ void PreDelayLine::prepare (double newSampleRate, float maximumDelayMs, int numC
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     maxDelayMs = maximumDelayMs;
-    length = std::max (64, (int)std::ceil ((maximumDelayMs + 5.0) / 1000.0 * sampleRate) + 16);
-    writePos = 0;
+    const int length = std::max (64, (int)std::ceil ((maximumDelayMs + 5.0) / 1000.0 * sampleRate) + 16);
 
     longestDelay = (float)(length - 2);
     memory.prepare (length, std::max (2, numChannels));

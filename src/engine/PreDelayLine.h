@@ -24,31 +24,29 @@ public:
     /** One sample of one channel: stores x and returns the delayed sample. */
     float process (int channel, float x) noexcept
     {
-        if (length <= 0 || channel >= memory.getNumChannels())
+        if (channel >= memory.getNumRows())
             return x;
 
         if (currentDelay < 0.1f)
         {
-            memory.write (channel, writePos, x);
+            memory.write (channel, x);
             return x;
         }
 
         const float delay = std::min (longestDelay, currentDelay);
-        const float y = memory.readLinear (channel, delayReadPosition (writePos, delay, length));
-        memory.write (channel, writePos, x);
+        const float y = memory.readLinear (channel, memory.readPosition (delay));
+        memory.write (channel, x);
         return y;
     }
 
     /** Once per sample after all channels: glides the delay and moves the write position. */
     void advance() noexcept
     {
-        if (length <= 0)
+        if (memory.getLength() <= 0)
             return;
 
         currentDelay += (targetDelay - currentDelay) * glideCoeff;
-
-        if (++writePos >= length)
-            writePos = 0;
+        memory.advance();
     }
 
     /** The delay in use now, in samples. */
@@ -56,8 +54,6 @@ public:
 
 private:
     DelayMemory memory;
-    int writePos = 0;
-    int length = 0;
     float longestDelay = 0.0f; // length - 2
     double sampleRate = 44100.0;
     float maxDelayMs = 250.0f;

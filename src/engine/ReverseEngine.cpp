@@ -3,10 +3,9 @@
 void ReverseEngine::prepare (double newSampleRate, int numChannels)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
-    length = std::max (256, (int)std::ceil (4.2 * sampleRate) + 64);
+    const int length = std::max (256, (int)std::ceil (4.2 * sampleRate) + 64);
     longestDelay = (float)(length - 4);
     memory.prepare (length, std::max (2, numChannels));
-    writePos = 0;
     phase = 0.0f;
 
     mixRamp.reset (sampleRate, 0.04);

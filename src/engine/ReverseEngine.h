@@ -31,16 +31,16 @@ public:
     /** One sample of one channel: records x and returns the blend of x and its reversed segment. */
     float process (int channel, float x) noexcept
     {
-        if (length <= 0 || channel >= memory.getNumChannels())
+        if (channel >= memory.getNumRows())
             return x;
 
-        memory.write (channel, writePos, x);
+        memory.write (channel, x);
 
         if (mix <= 1.0e-5f)
             return x;
 
-        // Channel 1 runs a quarter cycle behind, every other channel with channel 0.
-        const float t = wrapUnit (channel == 1 ? phase + 0.25f : phase);
+        // Odd channels run a quarter cycle behind the even ones.
+        const float t = wrapUnit ((channel & 1) != 0 ? phase + 0.25f : phase);
         const float u = wrapUnit (t + 0.5f);
         const float a = read (channel, 2.0f * t * window + 1.0f);
         const float b = read (channel, 2.0f * u * window + 1.0f);
@@ -53,9 +53,7 @@ public:
     void advance() noexcept
     {
         mix = mixRamp.getNextValue();
-
-        if (++writePos >= length)
-            writePos = 0;
+        memory.advance();
 
         window += (windowTarget - window) * windowCoeff;
         phase = wrapUnit (phase + 1.0f / std::max (window, 100.0f));
@@ -67,12 +65,10 @@ private:
     float read (int channel, float delaySamples) const noexcept
     {
         const float delay = std::max (2.0f, std::min (longestDelay, delaySamples));
-        return memory.readCubic (channel, delayReadPosition (writePos, delay, length));
+        return memory.readCubic (channel, memory.readPosition (delay));
     }
 
     DelayMemory memory;
-    int writePos = 0;
-    int length = 0;
     float longestDelay = 0.0f; // length - 4
     double sampleRate = 44100.0;
     float window = 0.0f;

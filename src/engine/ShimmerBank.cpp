@@ -43,8 +43,6 @@ void ShimmerBank::prepare (double newSampleRate, int newNumChannels, const float
     const auto fs = (float)sampleRate;
 
     numChannels = std::max (newNumChannels, 1);
-    length = std::max (8, (int)(0.35f * fs));
-    writePos = 0;
 
     for (int h = 0; h < numHeads; ++h)
     {
@@ -59,8 +57,7 @@ void ShimmerBank::prepare (double newSampleRate, int newNumChannels, const float
         for (int h = 0; h < numHeads; ++h)
             lowpass1[slot][h] = lowpass2[slot][h] = dcPrevIn[slot][h] = dcOut[slot][h] = 0.0f;
 
-    stride = length + delayGuardSamples;
-    memories.assign ((size_t)(numChannels * numHeads * stride), 0.0f);
+    memory.prepare (std::max (8, (int)(0.35f * fs)), numChannels * numHeads);
 }
 
 void ShimmerBank::setSemitones (int head, float value) noexcept
@@ -88,22 +85,25 @@ void ShimmerBank::updateCoefficients (int head) noexcept
 
 TALVENORISCO_EIGHT_LANES void ShimmerBank::processLines (int channel, const float* in, float* out) noexcept
 {
-    if (channel >= numChannels || length <= 0)
+    if (channel >= numChannels)
     {
         std::copy (in, in + numHeads, out);
         return;
     }
 
     // Written before reading, so a read delay of 0 returns the new sample.
-    float* const memory = memories.data() + channel * numHeads * stride;
+    const float* rows[numHeads];
 
     for (int h = 0; h < numHeads; ++h)
-        writeGuarded (memory + h * stride, length, writePos, in[h]);
+    {
+        const int row = channel * numHeads + h;
+        memory.write (row, in[h]);
+        rows[h] = memory.row (row);
+    }
 
     // Odd channels run a quarter period later, so left and right crossfade at different points.
     const float parityOffset = (channel & 1) != 0 ? 0.25f : 0.0f;
-    int index[2][numHeads];
-    float fraction[2][numHeads], windowT[numHeads], windowU[numHeads];
+    float delays[2][numHeads], windowT[numHeads], windowU[numHeads];
 
     for (int h = 0; h < numHeads; ++h)
     {
@@ -116,23 +116,24 @@ TALVENORISCO_EIGHT_LANES void ShimmerBank::processLines (int channel, const floa
         const auto windows = crossfadeWindows (t);
         windowT[h] = windows.sine;
         windowU[h] = windows.cosine;
-
-        const auto tapT = delayPosition (length, writePos, t * window[h]);
-        const auto tapU = delayPosition (length, writePos, u * window[h]);
-        index[0][h] = tapT.index + h * stride;
-        index[1][h] = tapU.index + h * stride;
-        fraction[0][h] = tapT.fraction;
-        fraction[1][h] = tapU.fraction;
+        delays[0][h] = t * window[h];
+        delays[1][h] = u * window[h];
     }
 
-    // The four points of every tap, gathered one by one (memory[index] holds
-    // logical sample index - 1 of its head).
+    int index[2][numHeads];
+    float fraction[2][numHeads];
+
+    for (int tap = 0; tap < 2; ++tap)
+        delayReadPositions<numHeads> (memory.getWritePosition(), memory.getLength(), delays[tap], index[tap],
+                                      fraction[tap]);
+
+    // The four points around every tap, gathered one by one.
     float points[4][2][numHeads];
 
     for (int tap = 0; tap < 2; ++tap)
         for (int k = 0; k < 4; ++k)
             for (int h = 0; h < numHeads; ++h)
-                points[k][tap][h] = memory[index[tap][h] + k];
+                points[k][tap][h] = rows[h][index[tap][h] + k - 1];
 
     // Cubic reads, crossfade, DC blocker and two low-passes per head.
     const int j = channel & (numFilterSlots - 1);
@@ -156,10 +157,9 @@ TALVENORISCO_EIGHT_LANES void ShimmerBank::processLines (int channel, const floa
 
 TALVENORISCO_EIGHT_LANES void ShimmerBank::advance() noexcept
 {
-    if (++writePos >= length)
-        writePos = 0;
+    memory.advance();
 
-    if (writePos % 64 == 0)
+    if (memory.getWritePosition() % 64 == 0)
     {
         for (int h = 0; h < numHeads; ++h)
         {

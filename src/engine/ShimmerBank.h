@@ -1,56 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-#include "DspHelpers.h"
-
-/** Samples a guarded circular memory holds beyond its length: a copy of its
-    last sample before the first, and copies of its first three after the
-    last, so a four-point read never wraps an index.
-*/
-constexpr int delayGuardSamples = 4;
-
-/** Stores x at a position (0 .. length - 1) of a guarded circular memory of
-    length + delayGuardSamples floats, keeping the guard copies current.
-*/
-inline void writeGuarded (float* memory, int length, int position, float x) noexcept
-{
-    // Logical sample k lives at memory[k + 1].
-    memory[position + 1] = x;
-
-    if (position == length - 1)
-        memory[0] = x;
-
-    if (position < delayGuardSamples - 1)
-        memory[length + 1 + position] = x;
-}
-
-/** Where a read at a fractional delay behind writePos falls in a circular
-    memory of length samples: the whole sample (0 .. length - 1) and the
-    fraction towards the next. delaySamples must lie in 0 .. length. Written
-    with selects rather than branches, so a loop of them vectorises.
-*/
-struct DelayPosition
-{
-    int index;
-    float fraction;
-};
-
-inline DelayPosition delayPosition (int length, int writePos, float delaySamples) noexcept
-{
-    const float position = (float)writePos - delaySamples;
-    const float raised = position + (float)length;
-    const float lowered = position - (float)length;
-    const float p = position < 0.0f ? raised : (position >= (float)length ? lowered : position);
-
-    // A position a hair below 0 wraps to exactly length in float, which is
-    // position 0: take the fraction (0 then) before wrapping the index, or
-    // the cubic would be evaluated at t = length.
-    const int truncated = (int)p;
-    const float fraction = p - (float)truncated;
-    return {truncated >= length ? 0 : truncated, fraction};
-}
+#include "DelayMemory.h"
 
 /** Output band of a shimmer head for an interval: up-shifts get a brighter
     band (low-pass 3200 to 5000 Hz, DC blocker 55 to 100 Hz, gain 1.15),
@@ -120,13 +72,9 @@ private:
     void updateCoefficients (int head) noexcept;
     void updatePhaseIncrement (int head) noexcept;
 
-    // One block for all memories: channel c, head h starts at (c * numHeads + h) * stride,
-    // so the eight heads' reads are gathers from one base.
-    std::vector<float> memories;
-    int stride = 0;
+    // Row channel * numHeads + head holds one head's memory of one channel.
+    DelayMemory memory;
     int numChannels = 0;
-    int writePos = 0;
-    int length = 0;
     double sampleRate = 44100.0;
 
     float window[numHeads]{};

@@ -1,5 +1,5 @@
 target_sources (Talvenorisco PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/EngineConductor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReverbEngine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PreDelayLine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AllpassDiffuser.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FdnDelayLine.cpp
@@ -23,5 +23,5 @@ set_source_files_properties (
 # compiler may assume floating-point traps are off (they always are here), it
 # keeps those selections as branches and cannot run the eight lines side by
 # side. The flag changes no arithmetic, unlike fast-math.
-set_source_files_properties (${CMAKE_CURRENT_LIST_DIR}/EngineConductor.cpp
+set_source_files_properties (${CMAKE_CURRENT_LIST_DIR}/ReverbEngine.cpp
     PROPERTIES COMPILE_OPTIONS -fno-trapping-math)

@@ -47,7 +47,7 @@ void AttenurandomizerBank::prepare (double newSampleRate) noexcept
 
     amountCoeff = onePoleTimeConstantCoeff (0.035f, updateRate);
     outputCoeff = onePoleTimeConstantCoeff (0.06f, updateRate);
-    tickCounter = 0;
+    samplesSinceUpdate = 0;
 
     for (size_t k = 0; k < slots.size(); ++k)
     {
@@ -75,13 +75,20 @@ void AttenurandomizerBank::setAmount (int slot, float amount, bool snap) noexcep
         s.amountSmoothed = s.amountTarget;
 }
 
-void AttenurandomizerBank::tick() noexcept
+void AttenurandomizerBank::advance (int numSamples) noexcept
 {
-    if (++tickCounter % updateInterval != 0)
-        return;
+    int remaining = std::max (0, numSamples);
 
-    for (auto& slot : slots)
-        updateSlot (slot);
+    while (remaining >= updateInterval - samplesSinceUpdate)
+    {
+        remaining -= updateInterval - samplesSinceUpdate;
+        samplesSinceUpdate = 0;
+
+        for (auto& slot : slots)
+            updateSlot (slot);
+    }
+
+    samplesSinceUpdate += remaining;
 }
 
 float AttenurandomizerBank::nextRandomPoint (Attenurandomizer& s) noexcept

@@ -43,8 +43,12 @@ public:
     /** Sets a slot's amount (clamped to [-1, 1]); with snap the smoothing jumps there too. */
     void setAmount (int slot, float amount, bool snap) noexcept;
 
-    /** Once per sample; every 16th call updates all slots. */
-    void tick() noexcept;
+    /** Moves the bank on by numSamples samples: every 16th sample since
+        prepare updates all slots. Calling it once per block gives the same
+        values as once per sample, as long as the bank is read and its amounts
+        set only between calls.
+    */
+    void advance (int numSamples) noexcept;
 
     /** Moves a normalised base value (0..1) inside the slot's window by its current output. */
     float modulate (int slot, float normalisedBase) const noexcept;
@@ -59,6 +63,6 @@ private:
     double sampleRate = 44100.0;
     float amountCoeff = 0.001f;
     float outputCoeff = 0.0005f;
-    uint32_t tickCounter = 0;
+    int samplesSinceUpdate = 0; // 0 .. 15
     std::array<Attenurandomizer, numSlots> slots{};
 };

@@ -59,12 +59,15 @@ void TalvenoriscoAudioProcessor::prepareToPlay (double hostSampleRate, int maxim
 
     const int numChannels = std::max (2, std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()));
 
-    prepareEngine (sampleRate, numChannels);
+    // The engine starts where the unrandomized controls are.
+    engine.prepare (sampleRate, numChannels, makeEngineSettings (plainSlotValues()));
 
     randomizerBank.prepare (sampleRate);
 
     for (int slot = 0; slot < numSlots; ++slot)
         randomizerBank.setAmount (slot, readFinite (parameters.amountValues[(size_t)slot], 0.0f), true);
+
+    reportParameterValuesToLv2Host();
 }
 
 void TalvenoriscoAudioProcessor::releaseResources() {}
@@ -82,7 +85,12 @@ void TalvenoriscoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
     const int numChannelsToProcess = std::min (buffer.getNumChannels(), std::max (totalIn, totalOut));
 
     computeEffectiveValues();
-    runEngine (buffer, numChannelsToProcess, readBlockSettings());
+    engine.process (buffer.getArrayOfWritePointers(), numChannelsToProcess, totalIn, buffer.getNumSamples(),
+                    makeEngineSettings (effectiveValues));
+
+    // The bank advances once per sample; it is read only at block starts, so
+    // it can catch up on the whole block after the engine has run.
+    randomizerBank.advance (buffer.getNumSamples());
 }
 
 //==============================================================================
@@ -104,10 +112,35 @@ float TalvenoriscoAudioProcessor::plainSlotValue (int slot) const noexcept
                        parameter->convertFrom0to1 (parameter->getDefaultValue()));
 }
 
-TalvenoriscoAudioProcessor::BlockSettings TalvenoriscoAudioProcessor::readBlockSettings() const noexcept
+SlotValues TalvenoriscoAudioProcessor::plainSlotValues() const noexcept
 {
-    return {readFinite (parameters.outGain, 0.0f), isSwitchOn (parameters.freeze),
-            isSwitchOn (parameters.reverse)};
+    SlotValues values;
+
+    for (int slot = 0; slot < numSlots; ++slot)
+        values[(size_t)slot] = plainSlotValue (slot);
+
+    return values;
+}
+
+EngineSettings TalvenoriscoAudioProcessor::makeEngineSettings (const SlotValues& slotValues) const noexcept
+{
+    EngineSettings settings;
+    settings.preDelayMs = slotValues[predelaySlot];
+    settings.size = slotValues[sizeSlot];
+    settings.decay = slotValues[decaySlot];
+    settings.feedback = slotValues[feedbackSlot];
+    settings.diffusion = slotValues[diffusionSlot];
+    settings.mix = slotValues[mixSlot];
+    settings.lowCutHz = slotValues[lowCutSlot];
+    settings.highCutHz = slotValues[highCutSlot];
+    settings.modDepthMs = slotValues[modSlot];
+    settings.warp = slotValues[warpSlot];
+    settings.shimmerMix = slotValues[shimmerMixSlot];
+    settings.shimmerPitchSemitones = slotValues[shimmerPitchSlot];
+    settings.outputGainDb = readFinite (parameters.outGain, 0.0f);
+    settings.freeze = isSwitchOn (parameters.freeze);
+    settings.reverse = isSwitchOn (parameters.reverse);
+    return settings;
 }
 
 void TalvenoriscoAudioProcessor::computeEffectiveValues() noexcept
@@ -214,6 +247,25 @@ void TalvenoriscoAudioProcessor::getStateInformation (juce::MemoryBlock& destDat
 void TalvenoriscoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     StatePersistence::restore (apvts, data, sizeInBytes);
+    reportParameterValuesToLv2Host();
+}
+
+//==============================================================================
+// The framework's LV2 wrapper sends the host a parameter's value (patch:Set, at
+// its next run) only after the parameter reports a change, so a host would show
+// the values a new instance starts with, or the ones a restored state left
+// unchanged, as nothing at all. Reporting every value after preparing (which
+// the wrapper does once, when the host instantiates) and after a restore fixes
+// that; presets already set, and so report, every parameter. Only for LV2: the
+// VST3 wrapper would pass each report on as an edit by the user, and its host
+// reads the values itself.
+void TalvenoriscoAudioProcessor::reportParameterValuesToLv2Host()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 //==============================================================================

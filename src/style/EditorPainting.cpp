@@ -1,11 +1,13 @@
 #include "EditorPainting.h"
 
+#include <iterator>
+
 #include "DrawingHelpers.h"
 #include "Palette.h"
 
 namespace
 {
-constexpr int numSlots = 12;
+using namespace EditorLayout;
 
 const char* const slotNames[numSlots] = {"PRE-DELAY",  "SIZE",       "DECAY",       "FEEDBACK",
                                          "DIFFUSION",  "MIX",        "LOW CUT",     "HIGH CUT",
@@ -17,7 +19,8 @@ struct InfoEntry
     const char* text;
 };
 
-// Info panel entries for hover codes 1 to 15: the twelve slot knobs, FREEZE, OUTPUT GAIN and REVERSE
+// Info panel entries of the controls in hover code order: the twelve slot knobs, FREEZE, OUTPUT GAIN
+// and REVERSE
 const InfoEntry controlInfo[] = {
     {"PRE-DELAY",
      "Range: 0 to 250 ms\n\nTemporal separation of transient from wash. Decouples dry attack from the "
@@ -64,8 +67,7 @@ const InfoEntry controlInfo[] = {
      "exponential backward swells."},
 };
 
-constexpr int lastControlCode = 15, randomizerCode = 16, zeroAllCode = 17, lockCode = 18, presetCode = 19,
-              lastPresetCode = 21;
+static_assert (std::size (controlInfo) == hoverReverse - hoverFirstKnob + 1, "one entry per control");
 
 using DrawingHelpers::consolasBold;
 using DrawingHelpers::roundedStroke;
@@ -142,17 +144,16 @@ void drawPresetSelector (juce::Graphics& g, const EditorPaintState& state)
 {
     juce::Graphics::ScopedSaveState saved (g);
 
-    fillAndStroke (g, {460.0f, 22.0f, 230.0f, 24.0f}, 4.0f,
+    fillAndStroke (g, presetBarArea.toFloat(), 4.0f,
                    state.presetHovered ? Palette::presetHoverFill : Palette::capFill,
                    state.presetHovered ? Palette::violet : Palette::panelOutline, 1.2f);
 
-    drawPresetArrow (g, {462.0f, 24.0f, 20.0f, 20.0f}, "<", state.prevHovered);
-    drawPresetArrow (g, {668.0f, 24.0f, 20.0f, 20.0f}, ">", state.nextHovered);
+    drawPresetArrow (g, previousArrowArea.reduced (2).toFloat(), "<", state.prevHovered);
+    drawPresetArrow (g, nextArrowArea.reduced (2).toFloat(), ">", state.nextHovered);
 
     g.setFont (consolasBold (12.0f));
     g.setColour (state.presetHovered ? Palette::amber : Palette::brightText);
-    g.drawFittedText (state.programName, juce::Rectangle<int> (484, 22, 182, 24),
-                      juce::Justification::centred, 1);
+    g.drawFittedText (state.programName, presetNameArea(), juce::Justification::centred, 1);
 }
 
 int countActiveRandomizers (const EditorPaintState& state)
@@ -163,7 +164,7 @@ int countActiveRandomizers (const EditorPaintState& state)
 
 void drawRandomizerPill (juce::Graphics& g, const EditorPaintState& state)
 {
-    const auto pill = juce::Rectangle<float> (830.0f, 24.0f, 74.0f, 20.0f);
+    const auto pill = zeroAllArea.toFloat();
     const auto active = countActiveRandomizers (state);
 
     if (active == 0)
@@ -185,31 +186,33 @@ void drawRandomizerPill (juce::Graphics& g, const EditorPaintState& state)
 
 void drawInfoPanel (juce::Graphics& g, const EditorPaintState& state)
 {
-    fillAndStroke (g, {738.0f, 68.0f, 182.0f, 196.0f}, 5.0f, Palette::panel, Palette::panelOutline, 1.5f);
+    const auto& panel = infoPanelArea;
+    fillAndStroke (g, panel.toFloat(), 5.0f, Palette::panel, Palette::panelOutline, 1.5f);
     g.setFont (segoe (12.0f, juce::Font::bold));
     g.setColour (Palette::amber);
-    g.drawFittedText ("SYSTEM TELEMETRY", juce::Rectangle<int> (738, 78, 182, 16),
+    g.drawFittedText ("SYSTEM TELEMETRY", panel.withTrimmedTop (10).withHeight (16),
                       juce::Justification::centred, 1);
 
     const auto title = infoTitleFor (state);
     const auto text = infoTextFor (state);
 
     g.setColour (Palette::panelOutline);
-    g.fillRect (juce::Rectangle<float> (746.0f, 96.0f, 166.0f, 1.0f));
+    g.fillRect (panel.reduced (8, 0).withTrimmedTop (28).withHeight (1).toFloat());
 
     g.setFont (segoe (16.5f, juce::Font::bold));
     g.setColour (Palette::amber);
-    g.drawText (title, juce::Rectangle<float> (748.0f, 100.0f, 164.0f, 24.0f), juce::Justification::left,
+    const auto textColumn = panel.withTrimmedLeft (10).withTrimmedRight (8);
+    g.drawText (title, textColumn.withTrimmedTop (32).withHeight (24).toFloat(), juce::Justification::left,
                 false);
 
     g.setFont (segoe (13.5f, juce::Font::plain));
     g.setColour (Palette::white);
-    g.drawFittedText (text, juce::Rectangle<int> (748, 126, 164, 134), juce::Justification::topLeft, 7);
+    g.drawFittedText (text, textColumn.withTrimmedTop (58).withHeight (134), juce::Justification::topLeft, 7);
 }
 
 void drawOutputPanel (juce::Graphics& g)
 {
-    fillAndStroke (g, {738.0f, 276.0f, 182.0f, 202.0f}, 5.0f, Palette::panel, Palette::panelOutline, 1.5f);
+    fillAndStroke (g, outputPanelArea.toFloat(), 5.0f, Palette::panel, Palette::panelOutline, 1.5f);
 }
 
 void drawColumnLabel (juce::Graphics& g, const juce::String& label, juce::Rectangle<int> area)
@@ -219,15 +222,16 @@ void drawColumnLabel (juce::Graphics& g, const juce::String& label, juce::Rectan
     g.drawFittedText (label, area, juce::Justification::centred, 1);
 }
 
-/** One row of six column labels and badges; the labels' top edge and the faders' y differ per row. */
-void drawSlotRow (juce::Graphics& g, const EditorPaintState& state, int firstSlot, int labelY, float faderY)
+/** Each slot's column label above its knob and its badge under its fader. */
+void drawSlotLabelsAndBadges (juce::Graphics& g, const EditorPaintState& state)
 {
-    for (int column = 0; column < 6; ++column)
+    for (int slot = 0; slot < numSlots; ++slot)
     {
-        const auto slot = firstSlot + column;
-        const auto colX = 20 + 118 * column;
-        drawColumnLabel (g, slotNames[slot], {colX, labelY, 118, 22});
-        drawRandomizerBadge (g, (float)colX + 15.0f, faderY, 88.0f, state.faderValues[(size_t)slot]);
+        drawColumnLabel (g, slotNames[slot], columnLabelArea (slot));
+
+        const auto fader = faderBounds (slot).toFloat();
+        drawRandomizerBadge (g, fader.getX(), fader.getY(), fader.getWidth(),
+                             state.faderValues[(size_t)slot]);
     }
 }
 
@@ -254,29 +258,33 @@ void drawPadlock (juce::Graphics& g, const EditorPaintState& state)
 
     const auto colours = padlockColours (state.pitchLocked, state.lockHovered);
 
-    fillAndStroke (g, {696.0f, 308.0f, 17.0f, 16.0f}, 3.5f, colours.fill, colours.outline, colours.thickness);
+    const auto body = padlockArea.reduced (2).toFloat();
+    fillAndStroke (g, body, 3.5f, colours.fill, colours.outline, colours.thickness);
+
+    // The glyph is drawn from the body's top left corner.
+    const auto x = body.getX(), y = body.getY();
 
     // Case and keyhole
     g.setColour (colours.glyph);
-    g.fillRoundedRectangle (700.5f, 315.5f, 8.0f, 6.0f, 1.2f);
+    g.fillRoundedRectangle (x + 4.5f, y + 7.5f, 8.0f, 6.0f, 1.2f);
     g.setColour (colours.fill);
-    g.fillEllipse (703.6f, 317.5f, 1.8f, 1.8f);
+    g.fillEllipse (x + 7.6f, y + 9.5f, 1.8f, 1.8f);
 
     // Shackle: closed on both legs when locked, raised and open on the right when not
     juce::Path shackle;
-    shackle.startNewSubPath (702.0f, 315.5f);
+    shackle.startNewSubPath (x + 6.0f, y + 7.5f);
 
     if (state.pitchLocked)
     {
-        shackle.lineTo (702.0f, 312.8f);
-        shackle.addCentredArc (704.5f, 312.8f, 2.5f, 2.5f, 0.0f, -juce::MathConstants<float>::halfPi,
+        shackle.lineTo (x + 6.0f, y + 4.8f);
+        shackle.addCentredArc (x + 8.5f, y + 4.8f, 2.5f, 2.5f, 0.0f, -juce::MathConstants<float>::halfPi,
                                juce::MathConstants<float>::halfPi, false);
-        shackle.lineTo (707.0f, 315.5f);
+        shackle.lineTo (x + 11.0f, y + 7.5f);
     }
     else
     {
-        shackle.lineTo (702.0f, 311.8f);
-        shackle.addCentredArc (704.5f, 311.8f, 2.5f, 2.4f, 0.0f, -juce::MathConstants<float>::halfPi,
+        shackle.lineTo (x + 6.0f, y + 3.8f);
+        shackle.addCentredArc (x + 8.5f, y + 3.8f, 2.5f, 2.4f, 0.0f, -juce::MathConstants<float>::halfPi,
                                0.3f * juce::MathConstants<float>::pi, false);
     }
 
@@ -299,16 +307,17 @@ juce::String randomizerFirstLine (float amount)
 
 bool isControlCode (int code)
 {
-    return code >= 1 && code <= lastControlCode;
+    return code >= hoverFirstKnob && code <= hoverReverse;
 }
 
 bool isSlot (int index)
 {
     return index >= 0 && index < numSlots;
 }
+
 bool isPresetCode (int code)
 {
-    return code >= presetCode && code <= lastPresetCode;
+    return code >= hoverPresetName && code <= hoverNextPreset;
 }
 } // namespace
 
@@ -317,16 +326,16 @@ juce::String infoTitleFor (const EditorPaintState& state)
     const auto code = state.hoverTarget;
 
     if (isControlCode (code))
-        return controlInfo[code - 1].title;
+        return controlInfo[code - hoverFirstKnob].title;
 
-    if (code == randomizerCode)
+    if (code == hoverRandomizer)
         return isSlot (state.hoveredRandomizer) ? juce::String (slotNames[state.hoveredRandomizer]) + " RND"
                                                 : juce::String ("ATTENURANDOMIZER");
 
-    if (code == zeroAllCode)
+    if (code == hoverZeroAll)
         return "ZERO ALL RND";
 
-    if (code == lockCode)
+    if (code == hoverPitchLock)
         return "PITCH QUANTIZE LOCK";
 
     if (isPresetCode (code))
@@ -340,9 +349,9 @@ juce::String infoTextFor (const EditorPaintState& state)
     const auto code = state.hoverTarget;
 
     if (isControlCode (code))
-        return controlInfo[code - 1].text;
+        return controlInfo[code - hoverFirstKnob].text;
 
-    if (code == randomizerCode)
+    if (code == hoverRandomizer)
     {
         const auto slot = state.hoveredRandomizer;
 
@@ -356,12 +365,12 @@ juce::String infoTextFor (const EditorPaintState& state)
                "\n\n>0% Amber: Bell-curve drift.\n<0% Violet: Edge-dwelling.\nDouble-click badge to zero.";
     }
 
-    if (code == zeroAllCode)
+    if (code == hoverZeroAll)
         return "Master Stochastic Reset\n\nClick to immediately return all 12 bipolar Attenurandomizers to "
                "their 0% "
                "deterministic center detent.";
 
-    if (code == lockCode)
+    if (code == hoverPitchLock)
         return state.pitchLocked
                    ? juce::String (
                          "State: LOCKED (Quantized)\n\nSnaps SHIFT (ST) and its Attenurandomizer to exact "
@@ -425,8 +434,7 @@ void paintEditor (juce::Graphics& g, const EditorPaintState& state)
     drawRandomizerPill (g, state);
     drawInfoPanel (g, state);
     drawOutputPanel (g);
-    drawSlotRow (g, state, 0, 76, 220.0f);
-    drawSlotRow (g, state, 6, 286, 430.0f);
-    drawColumnLabel (g, "OUTPUT GAIN", {738, 286, 182, 22});
+    drawSlotLabelsAndBadges (g, state);
+    drawColumnLabel (g, "OUTPUT GAIN", outputLabelArea());
     drawPadlock (g, state);
 }

@@ -4,17 +4,19 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/EditorLayout.h"
+
 /** Everything the editor's paint reads, gathered by the editor on the message thread. */
 struct EditorPaintState
 {
-    int hoverTarget = 0;
+    int hoverTarget = EditorLayout::hoverNothing;
     int hoveredRandomizer = -1;
     bool zeroAllHovered = false, lockHovered = false, prevHovered = false, nextHovered = false,
          presetHovered = false;
-    std::array<float, 12> faderValues{}; // current value of each randomizer fader, slot order
-    std::array<float, 12> liveValues{};  // processor's liveValues, slot order
-    juce::String programName;            // getProgramName (getCurrentProgram())
-    bool pitchLocked = false;            // isPitchLocked(): padlock drawing and its info text
+    std::array<float, numSlots> faderValues{}; // current value of each randomizer fader, slot order
+    std::array<float, numSlots> liveValues{};  // processor's liveValues, slot order
+    juce::String programName;                  // getProgramName (getCurrentProgram())
+    bool pitchLocked = false;                  // isPitchLocked(): padlock drawing and its info text
 };
 
 /** Paints the whole 940 x 490 editor surface under its child controls: background,

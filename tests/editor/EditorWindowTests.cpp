@@ -4,25 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "editor/TalvenoriscoAudioProcessorEditor.h"
-
-namespace juce
-{
-// The framework's own message pump (no modal loops in this build).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+#include "helpers/MessagePump.h"
 
 namespace
 {
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        juce::dispatchNextMessageOnSystemQueue (true);
-        juce::Thread::sleep (2);
-    }
-}
+using testing_helpers::runMessageLoopFor;
 
 struct PresetMenuTest : ::testing::Test
 {
@@ -33,7 +19,7 @@ struct PresetMenuTest : ::testing::Test
         window.setContentNonOwned (editor.get(), true);
         window.setTopLeftPosition (100, 100);
         window.setVisible (true);
-        pumpMessages (100);
+        runMessageLoopFor (100);
     }
 
     ~PresetMenuTest() override
@@ -46,7 +32,7 @@ struct PresetMenuTest : ::testing::Test
     juce::Component* openMenu()
     {
         const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> pill{560.0f, 30.0f};
+        const auto pill = EditorLayout::presetNameArea().getCentre().toFloat();
         editor->mouseDown ({juce::Desktop::getInstance().getMainMouseSource(),
                             pill,
                             {},
@@ -62,7 +48,7 @@ struct PresetMenuTest : ::testing::Test
                             now,
                             1,
                             false});
-        pumpMessages (200);
+        runMessageLoopFor (200);
 
         auto& desktop = juce::Desktop::getInstance();
 
@@ -78,7 +64,7 @@ struct PresetMenuTest : ::testing::Test
         for (int i = 0; i < times; ++i)
             menu.keyPressed (juce::KeyPress (keyCode));
 
-        pumpMessages (100);
+        runMessageLoopFor (100);
     }
 
     TalvenoriscoAudioProcessor processor;
@@ -93,7 +79,7 @@ TEST_F (PresetMenuTest, ListsEveryProgramWithTheCurrentOneTicked)
     ASSERT_NE (menu, nullptr);
 
     // Under the preset bar.
-    EXPECT_GE (menu->getScreenY(), editor->getScreenY() + 48);
+    EXPECT_GE (menu->getScreenY(), editor->getScreenY() + EditorLayout::presetMenuTop);
     ASSERT_EQ (menu->getNumChildComponents(), processor.getNumPrograms());
 
     for (int i = 0; i < processor.getNumPrograms(); ++i)

@@ -1,3 +1,5 @@
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "editor/TalvenoriscoAudioProcessorEditor.h"
@@ -6,22 +8,24 @@
 
 namespace
 {
+using namespace EditorLayout;
 using testing_helpers::getPlain;
 using testing_helpers::setPlain;
 
-// Child order is the z-order: knobs 0..5, faders 0..5, knobs 6..11, faders 6..11,
-// output gain, REVERSE, FREEZE.
-constexpr int outGainChild = 24;
-constexpr int reverseChild = 25;
-constexpr int freezeChild = 26;
+// Child order is the z-order: the upper row's knobs, then its faders, the same
+// for the lower row, then output gain, REVERSE, FREEZE.
+constexpr int outGainChild = 2 * numSlots;
+constexpr int reverseChild = outGainChild + 1;
+constexpr int freezeChild = outGainChild + 2;
 
 int knobChild (int slot)
 {
-    return slot < 6 ? slot : slot + 6;
+    return slot < columnsPerRow ? slot : slot + columnsPerRow;
 }
+
 int faderChild (int slot)
 {
-    return slot < 6 ? slot + 6 : slot + 12;
+    return knobChild (slot) + columnsPerRow;
 }
 
 struct EditorTest : ::testing::Test
@@ -104,6 +108,36 @@ struct EditorTest : ::testing::Test
         editor->mouseWheelMove (eventAt (p, component), details);
     }
 
+    void doubleClick (juce::Slider& control)
+    {
+        control.mouseDoubleClick (eventAt (control.getBounds().getCentre(), &control, {}, 2));
+    }
+
+    void altClick (juce::Slider& control)
+    {
+        control.mouseDown (eventAt (
+            control.getBounds().getCentre(), &control,
+            juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier)));
+    }
+
+    /** Sets a slider to the end of its range farther from its parameter's default. */
+    void moveAwayFromDefault (juce::Slider& control, const juce::String& id)
+    {
+        const auto distanceFromDefault = [&] (double value) { return std::abs (value - plainDefault (id)); };
+        const auto farEnd =
+            distanceFromDefault (control.getMaximum()) > distanceFromDefault (control.getMinimum())
+                ? control.getMaximum()
+                : control.getMinimum();
+        control.setValue (farEnd, juce::sendNotificationSync);
+    }
+
+    /** A parameter's default in its own units. */
+    float plainDefault (const juce::String& id)
+    {
+        const auto* parameter = processor.apvts.getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getDefaultValue());
+    }
+
     int hover() const { return editor->getPaintState().hoverTarget; }
     int hoveredSlot() const { return editor->getPaintState().hoveredRandomizer; }
 
@@ -112,30 +146,32 @@ struct EditorTest : ::testing::Test
 };
 
 // Editor points inside the painted areas.
-const juce::Point<int> previousArrow{470, 30};
-const juce::Point<int> nextArrow{675, 30};
-const juce::Point<int> presetPill{560, 30};
-const juce::Point<int> padlock{700, 310};
-const juce::Point<int> zeroAllPill{850, 30};
-const juce::Point<int> emptySurface{300, 160};
+const juce::Point<int> previousArrow = previousArrowArea.getCentre();
+const juce::Point<int> nextArrow = nextArrowArea.getCentre();
+const juce::Point<int> presetPill = presetNameArea().getCentre();
+const juce::Point<int> padlock = padlockArea.getCentre();
+const juce::Point<int> zeroAllPill = zeroAllArea.getCentre();
 
+// Between the upper badges and the lower labels: no child and no painted area.
+const juce::Point<int> emptySurface{300, 270};
+
+/** A point on the painted badge under a slot's fader. */
 juce::Point<int> badgeOf (int slot)
 {
-    return {40 + 118 * (slot % 6), slot < 6 ? 250 : 460};
+    return faderBounds (slot).getBottomLeft() + juce::Point<int> (5, 14);
 }
 
 //==============================================================================
 TEST_F (EditorTest, HasFixedSizeAndChildrenAtTheirPlaces)
 {
     ASSERT_NE (editor, nullptr);
-    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 940, 490));
-    ASSERT_EQ (editor->getNumChildComponents(), 27);
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, editorWidth, editorHeight));
+    ASSERT_EQ (editor->getNumChildComponents(), freezeChild + 1);
 
     for (int slot = 0; slot < numSlots; ++slot)
     {
-        const int x = 35 + 118 * (slot % 6);
-        EXPECT_EQ (knob (slot).getBounds(), juce::Rectangle<int> (x, slot < 6 ? 104 : 314, 88, 114)) << slot;
-        EXPECT_EQ (fader (slot).getBounds(), juce::Rectangle<int> (x, slot < 6 ? 220 : 430, 88, 16)) << slot;
+        EXPECT_EQ (knob (slot).getBounds(), knobBounds (slot)) << slot;
+        EXPECT_EQ (fader (slot).getBounds(), faderBounds (slot)) << slot;
         EXPECT_EQ (knob (slot).getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
         EXPECT_EQ (fader (slot).getSliderStyle(), juce::Slider::LinearHorizontal);
         EXPECT_EQ (knob (slot).getTextBoxWidth(), 80);
@@ -144,14 +180,84 @@ TEST_F (EditorTest, HasFixedSizeAndChildrenAtTheirPlaces)
         EXPECT_EQ (fader (slot).getTextBoxPosition(), juce::Slider::NoTextBox);
     }
 
-    EXPECT_EQ (child (outGainChild).getBounds(), juce::Rectangle<int> (785, 314, 88, 96));
-    EXPECT_EQ (child (reverseChild).getBounds(), juce::Rectangle<int> (749, 414, 76, 50));
-    EXPECT_EQ (child (freezeChild).getBounds(), juce::Rectangle<int> (833, 414, 76, 50));
+    EXPECT_EQ (child (outGainChild).getBounds(), outGainKnobBounds);
+    EXPECT_EQ (child (reverseChild).getBounds(), reverseButtonBounds);
+    EXPECT_EQ (child (freezeChild).getBounds(), freezeButtonBounds);
     EXPECT_EQ (button (reverseChild).getButtonText(), "REVERSE");
     EXPECT_EQ (button (freezeChild).getButtonText(), "FREEZE");
 
     // The size is fixed whatever the window asks.
     EXPECT_FALSE (editor->isResizable());
+}
+
+TEST_F (EditorTest, ControlsNeitherOverlapNorLeaveTheEditor)
+{
+    const auto editorArea = editor->getLocalBounds();
+
+    for (auto* a : editor->getChildren())
+    {
+        EXPECT_TRUE (editorArea.contains (a->getBounds())) << a->getBounds().toString();
+
+        for (auto* b : editor->getChildren())
+            EXPECT_TRUE (a == b || !a->getBounds().intersects (b->getBounds()))
+                << a->getBounds().toString() << " and " << b->getBounds().toString();
+
+        // The painted controls and panels are clear of every child, but for the
+        // padlock over the shift knob's corner.
+        for (const auto& area : {presetBarArea, zeroAllArea, infoPanelArea, outputLabelArea()})
+            EXPECT_FALSE (area.intersects (a->getBounds())) << area.toString();
+
+        EXPECT_TRUE (a == &knob (shimmerPitchSlot) || !padlockArea.intersects (a->getBounds()));
+    }
+
+    EXPECT_TRUE (padlockArea.contains (knob (shimmerPitchSlot).getBounds().getTopRight()));
+
+    for (int index : {outGainChild, reverseChild, freezeChild})
+        EXPECT_TRUE (outputPanelArea.contains (child (index).getBounds())) << index;
+
+    // The arrows close the preset bar at both ends.
+    EXPECT_EQ (previousArrowArea.getTopLeft(), presetBarArea.getTopLeft());
+    EXPECT_EQ (nextArrowArea.getBottomRight(), presetBarArea.getBottomRight());
+}
+
+TEST_F (EditorTest, EachSlotsLabelKnobFaderAndBadgeStandInOneColumn)
+{
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        const auto knobArea = knob (slot).getBounds();
+        const auto faderArea = fader (slot).getBounds();
+        const auto label = columnLabelArea (slot);
+
+        EXPECT_EQ (label.getCentreX(), knobArea.getCentreX()) << slot;
+        EXPECT_LE (label.getBottom(), knobArea.getY()) << slot;
+        EXPECT_EQ (faderArea.getX(), knobArea.getX()) << slot;
+        EXPECT_GE (faderArea.getY(), knobArea.getBottom()) << slot;
+
+        // The badge area takes the fader and the surface under it, clear of the other children.
+        EXPECT_TRUE (badgeArea (slot).contains (faderArea)) << slot;
+
+        for (auto* other : editor->getChildren())
+        {
+            EXPECT_TRUE (other == &fader (slot) || !badgeArea (slot).intersects (other->getBounds())) << slot;
+            EXPECT_FALSE (label.intersects (other->getBounds())) << slot;
+        }
+    }
+}
+
+TEST_F (EditorTest, BadgeAreasHoldBothEndsOfTheirColumnsAndRows)
+{
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        const auto area = badgeArea (slot);
+        const auto lastPoint = area.getBottomRight() - juce::Point<int> (1, 1);
+
+        EXPECT_EQ (editor->randomizerBadgeAt (area.getTopLeft()), slot);
+        EXPECT_EQ (editor->randomizerBadgeAt (lastPoint), slot);
+        EXPECT_EQ (editor->randomizerBadgeAt (area.getTopLeft() - juce::Point<int> (1, 0)), -1);
+        EXPECT_EQ (editor->randomizerBadgeAt (lastPoint + juce::Point<int> (1, 0)), -1);
+        EXPECT_EQ (editor->randomizerBadgeAt (lastPoint + juce::Point<int> (0, 1)), -1);
+        EXPECT_EQ (editor->randomizerBadgeAt (area.getTopLeft() - juce::Point<int> (0, 1)), -1);
+    }
 }
 
 TEST_F (EditorTest, EveryControlFollowsAndWritesItsParameter)
@@ -186,37 +292,63 @@ TEST_F (EditorTest, EveryControlFollowsAndWritesItsParameter)
     }
 }
 
-TEST_F (EditorTest, DoubleClickReturnsKnobsToTheirDefaultsAndFadersToZero)
+TEST_F (EditorTest, DoubleClickOrAltClickReturnsEverySliderToItsParametersDefault)
 {
-    const std::array<float, numSlots> defaults{0.0f,  1.0f,     0.5f, 0.8f, 0.5f, 0.5f,
-                                               20.0f, 14000.0f, 2.0f, 0.0f, 0.0f, 12.0f};
-
-    const auto doubleClick = [this] (juce::Slider& control)
-    { control.mouseDoubleClick (eventAt (control.getBounds().getCentre(), &control, {}, 2)); };
+    std::vector<std::pair<juce::Slider*, const char*>> controls{{&slider (outGainChild), ParamIds::outGain}};
 
     for (int slot = 0; slot < numSlots; ++slot)
     {
-        const auto id = slotParamIds[(size_t)slot];
-        knob (slot).setValue (knob (slot).getMaximum(), juce::sendNotificationSync);
-        doubleClick (knob (slot));
-        EXPECT_FLOAT_EQ (getPlain (processor, id), defaults[(size_t)slot]) << id;
-
-        fader (slot).setValue (-0.6, juce::sendNotificationSync);
-        doubleClick (fader (slot));
-        EXPECT_EQ (getPlain (processor, slotAmountIds[(size_t)slot]), 0.0f) << slotAmountIds[(size_t)slot];
+        controls.emplace_back (&knob (slot), slotParamIds[(size_t)slot]);
+        controls.emplace_back (&fader (slot), slotAmountIds[(size_t)slot]);
     }
 
-    // Alt-click does the same.
+    for (auto [control, id] : controls)
+        for (auto reset : {&EditorTest::doubleClick, &EditorTest::altClick})
+        {
+            moveAwayFromDefault (*control, id);
+            ASSERT_NE (getPlain (processor, id), plainDefault (id)) << id;
+
+            (this->*reset) (*control);
+            EXPECT_FLOAT_EQ (getPlain (processor, id), plainDefault (id)) << id;
+        }
+
+    // The defaults are in the parameters' own units.
     auto& highCut = knob (highCutSlot);
     highCut.setValue (900.0, juce::sendNotificationSync);
-    highCut.mouseDown (eventAt (
-        highCut.getBounds().getCentre(), &highCut,
-        juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier)));
+    altClick (highCut);
     EXPECT_EQ (getPlain (processor, ParamIds::highCut), 14000.0f);
+}
 
-    setPlain (processor, ParamIds::outGain, 9.0f);
-    doubleClick (slider (outGainChild));
-    EXPECT_EQ (getPlain (processor, ParamIds::outGain), 0.0f);
+// The editor sets no reset values of its own: the framework's slider attachment
+// gives an attached slider its parameter's default.
+TEST_F (EditorTest, FrameworkSliderAttachmentGivesTheParametersDefaultAsResetValue)
+{
+    int slidersChecked = 0;
+
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto* floatParameter = dynamic_cast<juce::AudioParameterFloat*> (parameter);
+
+        if (floatParameter == nullptr)
+            continue;
+
+        const auto id = floatParameter->getParameterID();
+        juce::Slider bareSlider;
+        juce::AudioProcessorValueTreeState::SliderAttachment attachment (processor.apvts, id, bareSlider);
+
+        EXPECT_TRUE (bareSlider.isDoubleClickReturnEnabled()) << id;
+
+        for (auto reset : {&EditorTest::doubleClick, &EditorTest::altClick})
+        {
+            moveAwayFromDefault (bareSlider, id);
+            (this->*reset) (bareSlider);
+            EXPECT_FLOAT_EQ (getPlain (processor, id.toStdString()), plainDefault (id)) << id;
+        }
+
+        ++slidersChecked;
+    }
+
+    EXPECT_EQ (slidersChecked, 2 * numSlots + 1); // the slot knobs, their faders and output gain
 }
 } // namespace
 
@@ -411,7 +543,7 @@ TEST_F (EditorTest, RightClickAndDoubleClickZeroOnlyTheRandomizerUnderThePointer
     EXPECT_EQ (zeroed(), std::vector<int>{4});
 
     setAll();
-    rightClick ({40 + 118 * 2, 437}, &fader (8)); // on the lower row's third fader
+    rightClick (faderBounds (8).getCentre(), &fader (8));
     EXPECT_EQ (zeroed(), std::vector<int>{8});
 
     setAll();
@@ -436,7 +568,7 @@ TEST_F (EditorTest, WheelOverABadgeStepsItsAmountWithinRange)
     // Over the fader itself the fader's own step comes first, then the editor's.
     juce::MouseWheelDetails up{};
     up.deltaY = 0.2f;
-    const juce::Point<int> onFader{80, 228};
+    const auto onFader = faderBounds (0).getCentre();
     fader (0).mouseWheelMove (eventAt (onFader, &fader (0)), up);
     wheel (onFader, up.deltaY, &fader (0));
     EXPECT_NEAR (fader (0).getValue(), 0.02, 1.0e-6);
@@ -453,30 +585,30 @@ TEST_F (EditorTest, EnteringAChildShowsItsInfo)
     for (int slot = 0; slot < numSlots; ++slot)
     {
         enter (knob (slot));
-        EXPECT_EQ (hover(), slot + 1) << "knob " << slot;
+        EXPECT_EQ (hover(), knobHoverCode (slot)) << "knob " << slot;
 
         enter (fader (slot));
-        EXPECT_EQ (hover(), 16) << "fader " << slot;
+        EXPECT_EQ (hover(), hoverRandomizer) << "fader " << slot;
         EXPECT_EQ (hoveredSlot(), slot);
     }
 
     enter (child (freezeChild));
-    EXPECT_EQ (hover(), 13);
+    EXPECT_EQ (hover(), hoverFreeze);
     enter (child (outGainChild));
-    EXPECT_EQ (hover(), 14);
+    EXPECT_EQ (hover(), hoverOutGain);
     enter (child (reverseChild));
-    EXPECT_EQ (hover(), 15);
+    EXPECT_EQ (hover(), hoverReverse);
 
     // The value box counts as part of its knob.
     auto& valueBox = *knob (2).getChildComponent (0);
     editor->mouseEnter (eventAt (valueBox.getScreenPosition() - editor->getScreenPosition(), &valueBox));
-    EXPECT_EQ (hover(), 3);
+    EXPECT_EQ (hover(), knobHoverCode (2));
 
     // The surface keeps the code; leaving clears everything.
     editor->mouseEnter (eventAt (emptySurface));
-    EXPECT_EQ (hover(), 3);
+    EXPECT_EQ (hover(), knobHoverCode (2));
     editor->mouseExit (eventAt (emptySurface));
-    EXPECT_EQ (hover(), 0);
+    EXPECT_EQ (hover(), hoverNothing);
 }
 
 struct HoverPath
@@ -507,21 +639,31 @@ TEST_P (EditorHover, PointerOverPaintedAreasSetsTheInfoCode)
 
 INSTANTIATE_TEST_SUITE_P (
     Surface, EditorHover,
-    ::testing::Values (
-        HoverPath{"previous arrow", {previousArrow}, 20, -1}, HoverPath{"next arrow", {nextArrow}, 21, -1},
-        HoverPath{"preset pill", {presetPill}, 19, -1}, HoverPath{"padlock", {padlock}, 18, -1},
-        HoverPath{"zero all pill", {zeroAllPill}, 17, -1},
-        HoverPath{"upper left badge", {badgeOf (0)}, 16, 0},
-        HoverPath{"lower right badge", {badgeOf (11)}, 16, 11},
-        HoverPath{"badge area's last row and column", {{123 + 118 * 2, 262}}, 16, 2},
-        HoverPath{"just below a badge", {{123, 263}}, 0, -1},
-        HoverPath{"arrow then surface keeps the preset info", {previousArrow, emptySurface}, 20, -1},
-        HoverPath{"pill then surface", {presetPill, emptySurface}, 19, -1},
-        HoverPath{"padlock then surface", {padlock, emptySurface}, 0, -1},
-        HoverPath{"zero all then surface", {zeroAllPill, emptySurface}, 0, -1},
-        HoverPath{"badge then surface", {badgeOf (3), emptySurface}, 0, -1},
-        HoverPath{"arrow to arrow", {previousArrow, nextArrow}, 21, -1},
-        HoverPath{"badge to padlock", {badgeOf (3), padlock}, 18, 3}));
+    ::testing::Values (HoverPath{"previous arrow", {previousArrow}, hoverPreviousPreset, -1},
+                       HoverPath{"next arrow", {nextArrow}, hoverNextPreset, -1},
+                       HoverPath{"preset pill", {presetPill}, hoverPresetName, -1},
+                       HoverPath{"padlock", {padlock}, hoverPitchLock, -1},
+                       HoverPath{"zero all pill", {zeroAllPill}, hoverZeroAll, -1},
+                       HoverPath{"upper left badge", {badgeOf (0)}, hoverRandomizer, 0},
+                       HoverPath{"lower right badge", {badgeOf (11)}, hoverRandomizer, 11},
+                       HoverPath{"badge area's last row and column",
+                                 {badgeArea (2).getBottomRight() - juce::Point<int> (1, 1)},
+                                 hoverRandomizer,
+                                 2},
+                       HoverPath{"just below a badge",
+                                 {badgeArea (0).getBottomRight() - juce::Point<int> (1, 0)},
+                                 hoverNothing,
+                                 -1},
+                       HoverPath{"arrow then surface keeps the preset info",
+                                 {previousArrow, emptySurface},
+                                 hoverPreviousPreset,
+                                 -1},
+                       HoverPath{"pill then surface", {presetPill, emptySurface}, hoverPresetName, -1},
+                       HoverPath{"padlock then surface", {padlock, emptySurface}, hoverNothing, -1},
+                       HoverPath{"zero all then surface", {zeroAllPill, emptySurface}, hoverNothing, -1},
+                       HoverPath{"badge then surface", {badgeOf (3), emptySurface}, hoverNothing, -1},
+                       HoverPath{"arrow to arrow", {previousArrow, nextArrow}, hoverNextPreset, -1},
+                       HoverPath{"badge to padlock", {badgeOf (3), padlock}, hoverPitchLock, 3}));
 
 TEST_F (EditorTest, ArrowHighlightClearsOnTheSurfaceWhileItsInfoStays)
 {
@@ -533,7 +675,7 @@ TEST_F (EditorTest, ArrowHighlightClearsOnTheSurfaceWhileItsInfoStays)
     moveTo (emptySurface);
     state = editor->getPaintState();
     EXPECT_FALSE (state.prevHovered);
-    EXPECT_EQ (state.hoverTarget, 20);
+    EXPECT_EQ (state.hoverTarget, hoverPreviousPreset);
     EXPECT_EQ (infoTitleFor (state), "FACTORY PRESET");
 
     moveTo (padlock);
@@ -547,19 +689,19 @@ TEST_F (EditorTest, PadlockCornerOfThePitchKnobTakesOverItsInfoUntilReentry)
 {
     auto& pitchKnob = knob (shimmerPitchSlot);
     enter (pitchKnob);
-    EXPECT_EQ (hover(), 12);
+    EXPECT_EQ (hover(), knobHoverCode (shimmerPitchSlot));
 
-    moveTo ({705, 318}, &pitchKnob);
-    EXPECT_EQ (hover(), 18);
+    moveTo (padlock, &pitchKnob);
+    EXPECT_EQ (hover(), hoverPitchLock);
 
     // Moving on inside the knob leaves the padlock's code, not the knob's.
-    moveTo ({660, 360}, &pitchKnob);
-    EXPECT_EQ (hover(), 0);
+    moveTo (pitchKnob.getBounds().getCentre(), &pitchKnob);
+    EXPECT_EQ (hover(), hoverNothing);
 
     // A child's move over its own fader area never sets a badge code.
     enter (fader (0));
-    moveTo ({80, 228}, &fader (0));
-    EXPECT_EQ (hover(), 16);
+    moveTo (faderBounds (0).getCentre(), &fader (0));
+    EXPECT_EQ (hover(), hoverRandomizer);
     EXPECT_EQ (hoveredSlot(), 0);
 }
 
@@ -597,6 +739,70 @@ TEST_F (EditorTest, InfoPanelDescribesTheHoveredRandomizer)
     EXPECT_EQ (infoTitleFor (state), "MIX RND");
     EXPECT_TRUE (infoTextFor (state).startsWith ("-35% BIMODAL CHAOS\nLive Value: 0.42"))
         << infoTextFor (state);
+}
+
+/** The ends of an info text's first line, "Range: <low> to <high>", in the
+    parameter's own units: a "k" after a number means thousands and a "%" hundredths.
+*/
+juce::Range<double> documentedRange (const juce::String& infoText)
+{
+    const auto valueOf = [] (const juce::String& end)
+    {
+        const auto number = end.trim().initialSectionContainingOnly ("+-.0123456789");
+        const auto unit = end.trim().substring (number.length()).trimStart();
+        const auto scale = unit.startsWith ("k") ? 1000.0 : (unit.startsWith ("%") ? 0.01 : 1.0);
+        return number.getDoubleValue() * scale;
+    };
+
+    const auto ends =
+        infoText.upToFirstOccurrenceOf ("\n", false, false).fromFirstOccurrenceOf ("Range:", false, false);
+    return {valueOf (ends.upToFirstOccurrenceOf (" to ", false, false)),
+            valueOf (ends.fromFirstOccurrenceOf (" to ", false, false))};
+}
+
+TEST_F (EditorTest, HoveringAControlShowsItsOwnTitleAndTheRangeOfItsParameter)
+{
+    const auto expectRangeOf = [] (const juce::Slider& control, const juce::String& infoText)
+    {
+        const auto range = documentedRange (infoText);
+        EXPECT_NEAR (range.getStart(), control.getMinimum(), 1.0e-5) << infoText;
+        EXPECT_NEAR (range.getEnd(), control.getMaximum(), 1.0e-5) << infoText;
+    };
+    const auto withoutSpaces = [] (const juce::String& text) { return text.removeCharacters (" "); };
+
+    std::set<juce::String> titles;
+
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        // The randomizer's title is the name over the slot's column, then " RND".
+        enter (fader (slot));
+        const auto randomizerTitle = infoTitleFor (editor->getPaintState());
+        ASSERT_TRUE (randomizerTitle.endsWith (" RND")) << randomizerTitle;
+        const auto columnName = randomizerTitle.dropLastCharacters (4);
+
+        enter (knob (slot));
+        const auto title = infoTitleFor (editor->getPaintState());
+        EXPECT_TRUE (withoutSpaces (title).contains (withoutSpaces (columnName)))
+            << title << ", " << columnName;
+        expectRangeOf (knob (slot), infoTextFor (editor->getPaintState()));
+        titles.insert (title);
+    }
+
+    enter (child (outGainChild));
+    const auto outGainTitle = infoTitleFor (editor->getPaintState());
+    EXPECT_EQ (outGainTitle, processor.apvts.getParameter (ParamIds::outGain)->getName (64).toUpperCase());
+    expectRangeOf (slider (outGainChild), infoTextFor (editor->getPaintState()));
+    titles.insert (outGainTitle);
+
+    for (int index : {reverseChild, freezeChild})
+    {
+        enter (child (index));
+        const auto title = infoTitleFor (editor->getPaintState());
+        EXPECT_EQ (title, button (index).getButtonText());
+        titles.insert (title);
+    }
+
+    EXPECT_EQ (titles.size(), (size_t)numSlots + 3) << "every control has a title of its own";
 }
 
 //==============================================================================

@@ -1,11 +1,11 @@
 #include <array>
 #include <cmath>
-#include <complex>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/ShimmerBank.h"
+#include "helpers/Signals.h"
 
 namespace
 {
@@ -68,23 +68,13 @@ std::vector<float> transposeSine (UniformBank& head, double frequencyHz, int sam
     return output;
 }
 
-double amplitudeAt (const std::vector<float>& signal, double frequencyHz)
-{
-    std::complex<double> sum;
-
-    for (size_t n = 0; n < signal.size(); ++n)
-        sum += (double)signal[n] * std::polar (1.0, -2.0 * M_PI * frequencyHz * (double)n / sampleRate);
-
-    return 2.0 * std::abs (sum) / (double)signal.size();
-}
-
 /** Largest amplitude within +-1 % of a frequency: the heads drift by up to 8 cents. */
 double peakAmplitudeNear (const std::vector<float>& signal, double frequencyHz)
 {
     double peak = 0.0;
 
     for (double f = 0.99 * frequencyHz; f <= 1.01 * frequencyHz; f += 0.25)
-        peak = std::max (peak, amplitudeAt (signal, f));
+        peak = std::max (peak, testing_helpers::amplitudeAt (signal, f, sampleRate));
 
     return peak;
 }
@@ -155,43 +145,6 @@ TEST (ShimmerBank, TransposesBySemitonesWithoutClicks)
     }
 }
 
-namespace
-{
-// A cubic read as the heads make it: memory[index] holds logical sample index - 1.
-float readGuarded (const std::vector<float>& memory, int length, int writePos, float delaySamples)
-{
-    const auto position = delayPosition (length, writePos, delaySamples);
-    const float* points = memory.data() + position.index;
-    return cubicHermite (points[0], points[1], points[2], points[3], position.fraction);
-}
-} // namespace
-
-TEST (ShimmerBank, GuardedMemoryReturnsStoredSamplesAtWholeDelays)
-{
-    constexpr int length = 8;
-    std::vector<float> memory (length + delayGuardSamples, 0.0f);
-
-    // Fill the memory twice over with k^2 so every guard copy is written at least once.
-    for (int k = 0; k < 2 * length; ++k)
-        writeGuarded (memory.data(), length, k % length, (float)((k % length) * (k % length)));
-
-    const auto stored = [] (int position) { return (float)(position * position); };
-
-    for (int writePos = 0; writePos < length; ++writePos)
-        for (int delay = 0; delay < length; ++delay)
-            EXPECT_EQ (readGuarded (memory, length, writePos, (float)delay),
-                       stored ((writePos - delay + length) % length))
-                << writePos << " " << delay;
-
-    // Between samples the Catmull-Rom cubic reproduces a parabola exactly.
-    EXPECT_FLOAT_EQ (readGuarded (memory, length, 5, 1.5f), 3.5f * 3.5f);
-
-    // A delay a hair above 0 at writePos 0 lands exactly on length in float: position 0.
-    std::vector<float> longMemory (16800 + delayGuardSamples, 0.0f);
-    writeGuarded (longMemory.data(), 16800, 0, 1.0f);
-    EXPECT_EQ (readGuarded (longMemory, 16800, 0, 1.0e-6f), 1.0f);
-}
-
 TEST (ShimmerBank, SameSeedSameOutputOtherSeedOtherDrift)
 {
     auto first = makeHead (0.0f);
@@ -245,8 +198,12 @@ TEST (ShimmerBank, HeadsKeepToTheirOwnLines)
             bank.processLines (channel, in, out);
 
             for (int h = 0; h < ShimmerBank::numHeads; ++h)
+            {
                 if (h != 3)
+                {
                     ASSERT_EQ (out[h], 0.0f) << "head " << h << " sample " << n;
+                }
+            }
         }
 
         bank.advance();

@@ -1,13 +1,15 @@
 #include <cmath>
-#include <complex>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/TapeTransport.h"
+#include "helpers/Signals.h"
 
 namespace
 {
+using testing_helpers::amplitudeAt;
+
 constexpr double sampleRate = 48000.0;
 
 TapeTransport makeTape (float warp)
@@ -16,24 +18,6 @@ TapeTransport makeTape (float warp)
     tape.prepare (sampleRate);
     tape.setAmount (warp, true);
     return tape;
-}
-
-/** Amplitude of the component at frequencyHz, from a Hann-windowed correlation. */
-double amplitudeAt (const std::vector<float>& signal, double frequencyHz)
-{
-    std::complex<double> sum;
-    double windowSum = 0.0;
-    const auto size = (double)signal.size();
-
-    for (size_t n = 0; n < signal.size(); ++n)
-    {
-        const double window = 0.5 - 0.5 * std::cos (2.0 * M_PI * (double)n / size);
-        sum +=
-            window * (double)signal[n] * std::polar (1.0, -2.0 * M_PI * frequencyHz * (double)n / sampleRate);
-        windowSum += window;
-    }
-
-    return 2.0 * std::abs (sum) / windowSum;
 }
 
 /** Records one offset of voice 0 over a number of ticks. */
@@ -99,7 +83,7 @@ TEST (TapeTransport, FlutterDepthFollowsTheAmount)
             record (tape, 4 * 48000, [] (const TapeTransport& t) { return t.getLineOffsetsMs (0)[0]; });
 
         // Voice 0 flutters at 5.81 Hz.
-        EXPECT_NEAR (amplitudeAt (offsets, 5.81), depth, 0.02 * depth) << "W " << warp;
+        EXPECT_NEAR (amplitudeAt (offsets, 5.81, sampleRate), depth, 0.02 * depth) << "W " << warp;
     }
 }
 
@@ -111,10 +95,10 @@ TEST (TapeTransport, ParitiesDifferByFlutterQuadratureAndTwiceTheWeave)
                                     [] (const TapeTransport& t)
                                     { return t.getLineOffsetsMs (0)[0] - t.getLineOffsetsMs (1)[0]; });
 
-    EXPECT_NEAR (amplitudeAt (difference, 0.83), 2.0 * 0.5, 0.05);
+    EXPECT_NEAR (amplitudeAt (difference, 0.83, sampleRate), 2.0 * 0.5, 0.05);
 
     // sin - cos of the flutter has amplitude sqrt 2 times its depth.
-    EXPECT_NEAR (amplitudeAt (difference, 5.81), std::sqrt (2.0) * 0.8, 0.03);
+    EXPECT_NEAR (amplitudeAt (difference, 5.81, sampleRate), std::sqrt (2.0) * 0.8, 0.03);
 }
 
 // At W = 0.4 (just below any drag event) the wow term is (0.38 W + 1.62 W^2)
@@ -132,10 +116,10 @@ TEST (TapeTransport, WowAndDiffuserDepths)
         diffuser.push_back (tape.getDiffuserOffsetsMs (0)[0]);
     }
 
-    EXPECT_NEAR (amplitudeAt (line, 0.23), 0.4112, 0.012);
-    EXPECT_NEAR (amplitudeAt (line, 0.46), 0.1028, 0.004);
-    EXPECT_NEAR (amplitudeAt (diffuser, 0.23), 0.0292, 0.001);
-    EXPECT_NEAR (amplitudeAt (diffuser, 0.83), 0.0292, 0.001);
+    EXPECT_NEAR (amplitudeAt (line, 0.23, sampleRate), 0.4112, 0.012);
+    EXPECT_NEAR (amplitudeAt (line, 0.46, sampleRate), 0.1028, 0.004);
+    EXPECT_NEAR (amplitudeAt (diffuser, 0.23, sampleRate), 0.0292, 0.001);
+    EXPECT_NEAR (amplitudeAt (diffuser, 0.83, sampleRate), 0.0292, 0.001);
 }
 
 TEST (TapeTransport, DragEventsOnlyAboveTheirThreshold)

@@ -10,6 +10,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "helpers/Signals.h"
 #include "processor/TalvenoriscoAudioProcessor.h"
 
 namespace testing_helpers
@@ -25,31 +26,6 @@ inline void setPlain (TalvenoriscoAudioProcessor& processor, const std::string& 
 inline float getPlain (TalvenoriscoAudioProcessor& processor, const std::string& id)
 {
     return processor.apvts.getRawParameterValue (id)->load();
-}
-
-/** Seeded white noise in [-amplitude, amplitude). */
-inline juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples, uint32_t seed,
-                                           float amplitude = 0.5f)
-{
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    juce::Random random ((juce::int64)seed);
-
-    for (int c = 0; c < numChannels; ++c)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (c, i, (random.nextFloat() * 2.0f - 1.0f) * amplitude);
-
-    return buffer;
-}
-
-inline juce::AudioBuffer<float> makeImpulse (int numChannels, int numSamples)
-{
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    buffer.clear();
-
-    for (int c = 0; c < numChannels; ++c)
-        buffer.setSample (c, 0, 1.0f);
-
-    return buffer;
 }
 
 /** A processor prepared at a rate and layout, with a render helper that feeds a
@@ -94,26 +70,4 @@ struct RenderFixture
     TalvenoriscoAudioProcessor processor;
 };
 
-inline bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (!std::isfinite (buffer.getSample (c, i)))
-                return false;
-
-    return true;
-}
-
-inline bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c),
-                         sizeof (float) * (size_t)a.getNumSamples()) != 0)
-            return false;
-
-    return true;
-}
 } // namespace testing_helpers

@@ -183,15 +183,11 @@ TEST (Attenurandomizer, PositiveAmountsBloomAroundTheValueNegativeOnesDwellAtThe
         double sum = 0.0;
         int count = 0;
 
-        for (int sample = 1; sample <= 48000 * 600; ++sample)
+        for (int step = 0; step < 100 * 600; ++step)
         {
-            bank.tick();
-
-            if (sample % 480 == 0)
-            {
-                sum += std::abs (bank.modulate (slot, base) - base) / halfWidth;
-                ++count;
-            }
+            bank.advance (480);
+            sum += std::abs (bank.modulate (slot, base) - base) / halfWidth;
+            ++count;
         }
 
         return sum / count;
@@ -234,4 +230,33 @@ TEST (Attenurandomizer, AnActiveRandomizerMovesTheSound)
         difference.addFrom (c, 0, still, c, 0, still.getNumSamples(), -1.0f);
     EXPECT_GT (difference.getRMSLevel (0, 0, difference.getNumSamples()),
                0.01f * still.getRMSLevel (0, 0, still.getNumSamples()));
+}
+
+TEST (Attenurandomizer, AdvancingByABlockEqualsAdvancingSampleBySample)
+{
+    // The processor moves the bank on once per block; uneven blocks must land
+    // on the same update points as single samples.
+    AttenurandomizerBank perSample, perBlock;
+
+    for (auto* bank : {&perSample, &perBlock})
+    {
+        bank->prepare (48000.0);
+        bank->setAmount (sizeSlot, 0.8f, true);
+        bank->setAmount (decaySlot, -0.6f, true);
+    }
+
+    const int blockSizes[]{1, 17, 0, 512, 15, 16, 4096, 3};
+    int block = 0;
+
+    for (int round = 0; round < 40; ++round)
+    {
+        const int length = blockSizes[(size_t)(block++ % 8)];
+        perBlock.advance (length);
+
+        for (int n = 0; n < length; ++n)
+            perSample.advance (1);
+
+        for (const int slot : {sizeSlot, decaySlot})
+            ASSERT_EQ (perBlock.getOutput (slot), perSample.getOutput (slot)) << "round " << round;
+    }
 }

@@ -68,3 +68,24 @@ TEST (Processor, AcceptsOnlyMatchingMonoOrStereoLayouts)
             << c.in.getDescription() << " -> " << c.out.getDescription();
     }
 }
+
+TEST (Processor, TwoProcessorsWithRandomizersGiveBitIdenticalOutput)
+{
+    // Every noise source, the randomizers' included, starts from its seed at prepare.
+    using testing_helpers::setPlain;
+    testing_helpers::RenderFixture first, second;
+
+    for (auto* fixture : {&first, &second})
+    {
+        setPlain (fixture->processor, ParamIds::shimmerMix, 0.5f);
+        setPlain (fixture->processor, ParamIds::warp, 0.7f);
+        setPlain (fixture->processor, ParamIds::sizeRnd, 0.6f);
+        setPlain (fixture->processor, ParamIds::shimmerPitchRnd, -0.8f);
+        setPlain (fixture->processor, ParamIds::lowCutRnd, 0.4f);
+        fixture->prepare();
+    }
+
+    const auto input = testing_helpers::makeNoise (2, 24000, 31);
+    EXPECT_TRUE (testing_helpers::bitIdentical (first.render (input, 512), second.render (input, 512)))
+        << "seed 31";
+}

@@ -160,7 +160,7 @@ TEST_P (MalformedStateBlob, IsRefusedWithTheReason)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, MalformedStateBlob, ::testing::ValuesIn (malformed_state::cases()),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (StatePersistence, AParameterStateIsRestoredWithoutAReason)
 {

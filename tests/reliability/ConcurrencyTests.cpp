@@ -13,26 +13,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "HostileInput.h"
+#include "helpers/MessagePump.h"
 #include "helpers/ProcessorFixture.h"
 #include "processor/FactoryPresets.h"
 
-namespace juce
-{
-// The framework's own message-loop step (no modal loops in this build).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
-/** Dispatches the message thread's queue (timers included) for a while. */
-void runMessageLoopFor (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < end)
-        if (!juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
+using testing_helpers::runMessageLoopFor;
 
 /** Processes hostile input in a loop on its own thread until stopped. */
 class AudioThread
@@ -75,7 +62,7 @@ private:
             juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, length);
             processor.processBlock (block, midi);
 
-            if (!std::isfinite (hostile_input::peakOrInfinity (buffer, length)))
+            if (!std::isfinite (testing_helpers::peakOrInfinity (buffer, length)))
                 allFinite.store (false);
 
             blocksProcessed.fetch_add (1);

@@ -146,24 +146,4 @@ inline void jumpToExtremes (juce::AudioProcessor& processor, juce::Random& rando
     }
 }
 
-/** Largest magnitude in the first numSamples of a buffer, or infinity when
-    any of them is not finite.
-*/
-inline float peakOrInfinity (const juce::AudioBuffer<float>& buffer, int numSamples)
-{
-    float peak = 0.0f;
-
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float sample = buffer.getSample (channel, i);
-
-            if (!std::isfinite (sample))
-                return std::numeric_limits<float>::infinity();
-
-            peak = std::max (peak, std::abs (sample));
-        }
-
-    return peak;
-}
 } // namespace hostile_input

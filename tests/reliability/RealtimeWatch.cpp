@@ -16,7 +16,19 @@ extern "C"
     void* __libc_realloc (void*, size_t);
     void* __libc_memalign (size_t, size_t);
     void __libc_free (void*);
+
+    // Interposed below; glibc's headers declare it only through malloc.h.
+    void* memalign (size_t, size_t);
 }
+
+// The sized deallocation forms are declared by <new> only when the compiler
+// uses them; they are replaced below either way.
+#if !defined(__cpp_sized_deallocation)
+void operator delete (void*, std::size_t) noexcept;
+void operator delete[] (void*, std::size_t) noexcept;
+void operator delete (void*, std::size_t, std::align_val_t) noexcept;
+void operator delete[] (void*, std::size_t, std::align_val_t) noexcept;
+#endif
 
 namespace realtime_watch
 {

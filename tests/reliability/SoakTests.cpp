@@ -76,7 +76,7 @@ public:
                                             length);
             fixture.processor.processBlock (block, midi);
 
-            const float peak = hostile_input::peakOrInfinity (buffer, length);
+            const float peak = testing_helpers::peakOrInfinity (buffer, length);
             outcome.peak = std::max (outcome.peak, peak);
 
             if (!(peak < bound))

@@ -52,7 +52,7 @@ void applyPresetHoldingStill (TalvenoriscoAudioProcessor& processor, int preset)
 
 float peakOf (const juce::AudioBuffer<float>& buffer)
 {
-    return hostile_input::peakOrInfinity (buffer, buffer.getNumSamples());
+    return testing_helpers::peakOrInfinity (buffer, buffer.getNumSamples());
 }
 
 //==============================================================================
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P (
                    false},
         LayoutCase{"Surround", juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(),
                    false}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (Validator, BusesSwitchedToMonoDisabledAndBackSoundAsBefore)
 {

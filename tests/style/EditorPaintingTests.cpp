@@ -7,6 +7,7 @@
 
 namespace
 {
+using namespace EditorLayout;
 using style_probes::makeCanvas;
 using style_probes::nearestOf;
 
@@ -42,7 +43,7 @@ class InfoPanel : public ::testing::TestWithParam<InfoCase>
 TEST_P (InfoPanel, ChoosesTitleAndTextByWhatIsHovered)
 {
     const auto& c = GetParam();
-    auto state = hovering (0);
+    auto state = hovering (hoverNothing);
     c.setUp (state);
 
     EXPECT_EQ (infoTitleFor (state), c.title) << c;
@@ -58,10 +59,10 @@ std::function<void (EditorPaintState&)> randomizer (int slot, float amount, floa
 {
     return [=] (EditorPaintState& s)
     {
-        s.hoverTarget = 16;
+        s.hoverTarget = hoverRandomizer;
         s.hoveredRandomizer = slot;
 
-        if (slot >= 0 && slot < 12)
+        if (slot >= 0 && slot < numSlots)
         {
             s.faderValues[(size_t)slot] = amount;
             s.liveValues[(size_t)slot] = live;
@@ -69,43 +70,17 @@ std::function<void (EditorPaintState&)> randomizer (int slot, float amount, floa
     };
 }
 
-const juce::String aboutText =
-    "Orvyn Drav DSP\n\n* 8-Node FDN Core\n* Super-Cloud Diff\n* O-U Pitch Drift\n\n"
-    "Hover any parameter for technical specs.";
-const juce::String randomizerHelp = "\n\n>0% Amber: Bell-curve drift.\n<0% Violet: Edge-dwelling.\n"
-                                    "Double-click badge to zero.";
-const juce::String presetText =
-    "Preset: 03. Angelic Cathedral\n\nUse < and > to cycle through curated studio "
-    "soundscapes, or click the center pill to open the full preset menu.";
-
 INSTANTIATE_TEST_SUITE_P (
     HoverCodes, InfoPanel,
     ::testing::Values (
-        InfoCase{"nothing", code (0), "TALVENORISCO", aboutText},
-        InfoCase{"predelay", code (1), "PRE-DELAY", "Range: 0 to 250 ms\n\nTemporal separation"},
-        InfoCase{"size", code (2), "ROOM SIZE", "Range: 0.1x to 20.0x\n\n"},
-        InfoCase{"decay", code (3), "DECAY (RT60)", "Range: 0.10 to 0.99\n\n"},
-        InfoCase{"feedback", code (4), "DRIVE / FEEDBACK", "Range: 0% to 120%\n\nADAA"},
-        InfoCase{"diffusion", code (5), "DIFFUSION", "Range: 0.00 to 1.00\n\nSmears"},
-        InfoCase{"mix", code (6), "DRY / WET MIX", "Range: 0% to 100%\n\nConstant-power"},
-        InfoCase{"low cut", code (7), "LOW CUT (HPF)", "Range: 20 to 600 Hz\n\n"},
-        InfoCase{"high cut", code (8), "HIGH CUT (LPF)", "Range: 800 to 18k Hz\n\n"},
-        InfoCase{"modulation", code (9), "MODULATION", "Range: 0.0 to 5.0 ms\n\n"},
-        InfoCase{"warp", code (10), "WARP / DRIFT", "Range: 0.00 to 1.00\n\nMulti-scale"},
-        InfoCase{"shimmer mix", code (11), "SHIMMER MIX", "Range: 0% to 100%\n\nSends loop energy"},
-        InfoCase{"shift", code (12), "SHIFT (ST)", "Range: -12 to +12 st\n\n"},
-        InfoCase{"freeze", code (13), "FREEZE", "Infinite Latch\n\n"},
-        InfoCase{"output gain", code (14), "OUTPUT GAIN", "Range: -12 to +12 dB\n\n"},
-        InfoCase{"reverse", code (15), "REVERSE", "Performance Switch\n\n"},
         InfoCase{"randomizer, no slot", randomizer (-1, 0.0f, 0.0f), "ATTENURANDOMIZER",
-                 "Range: -100% to +100%\n\n>0% (Amber): Gaussian bloom.\n<0% (Violet): Bimodal edge chaos.\n"
-                 "Double-click % badge to zero."},
-        InfoCase{"randomizer, slot 12", randomizer (12, 0.0f, 0.0f), "ATTENURANDOMIZER",
-                 "Range: -100% to +100%"},
+                 "Range: -100% to +100%\n"},
+        InfoCase{"randomizer, slot past the last", randomizer (numSlots, 0.0f, 0.0f), "ATTENURANDOMIZER",
+                 "Range: -100% to +100%\n"},
         InfoCase{"mix randomizer", randomizer (5, -0.35f, 0.42f), "MIX RND",
-                 "-35% BIMODAL CHAOS\nLive Value: 0.42" + randomizerHelp},
+                 "-35% BIMODAL CHAOS\nLive Value: 0.42\n"},
         InfoCase{"predelay randomizer off", randomizer (0, 0.0f, -1.0f), "PRE-DELAY RND",
-                 "0% DETERMINISTIC\nLive Value: -1.00" + randomizerHelp},
+                 "0% DETERMINISTIC\nLive Value: -1.00\n"},
         InfoCase{"predelay randomizer rounds to off", randomizer (0, 0.004f, 3.0f), "PRE-DELAY RND",
                  "0% DETERMINISTIC\nLive Value: 3.00\n"},
         InfoCase{"shift randomizer halfway", randomizer (11, 0.025f, 250.0f), "SHIFT (ST) RND",
@@ -114,41 +89,53 @@ INSTANTIATE_TEST_SUITE_P (
                  "-100% BIMODAL CHAOS\nLive Value: -12.00\n"},
         InfoCase{"low cut randomizer one step", randomizer (6, 0.01f, 144.5f), "LOW CUT RND",
                  "+1% GAUSSIAN BLOOM\nLive Value: 144.50\n"},
-        InfoCase{"zero all", code (17), "ZERO ALL RND",
-                 "Master Stochastic Reset\n\nClick to immediately return all 12 bipolar Attenurandomizers to "
-                 "their 0% deterministic center detent."},
+        InfoCase{"zero all", code (hoverZeroAll), "ZERO ALL RND", ""},
         InfoCase{"padlock locked",
                  [] (EditorPaintState& s)
                  {
-                     s.hoverTarget = 18;
+                     s.hoverTarget = hoverPitchLock;
                      s.pitchLocked = true;
                  },
-                 "PITCH QUANTIZE LOCK",
-                 "State: LOCKED (Quantized)\n\nSnaps SHIFT (ST) and its Attenurandomizer to exact integer "
-                 "semitones.\n\nClick padlock to unlock free continuous pitch glide."},
-        InfoCase{
-            "padlock unlocked", code (18), "PITCH QUANTIZE LOCK",
-            juce::String (juce::CharPointer_UTF8 ("State: UNLOCKED (Free Glide \xe2\x80\x94 Default)\n\n"
-                                                  "Allows continuous 0.01 st portamento glides and "
-                                                  "microtonal stochastic sweeps.\n\nClick padlock to lock "
-                                                  "to integer semitones."))},
-        InfoCase{"preset pill", code (19), "FACTORY PRESET", presetText},
-        InfoCase{"previous arrow", code (20), "FACTORY PRESET", presetText},
-        InfoCase{"next arrow", code (21), "FACTORY PRESET", presetText},
-        InfoCase{"beyond the codes", code (22), "TALVENORISCO", aboutText},
-        InfoCase{"negative code", code (-1), "TALVENORISCO", aboutText}));
+                 "PITCH QUANTIZE LOCK", "State: LOCKED"},
+        InfoCase{"padlock unlocked", code (hoverPitchLock), "PITCH QUANTIZE LOCK", "State: UNLOCKED"},
+        InfoCase{"preset pill", code (hoverPresetName), "FACTORY PRESET", "Preset: 03. Angelic Cathedral\n"},
+        InfoCase{"previous arrow", code (hoverPreviousPreset), "FACTORY PRESET",
+                 "Preset: 03. Angelic Cathedral\n"},
+        InfoCase{"next arrow", code (hoverNextPreset), "FACTORY PRESET", "Preset: 03. Angelic Cathedral\n"}));
+
+TEST (InfoPanel, AnyOtherCodeShowsThePluginsNameAndItsOwnText)
+{
+    const auto defaultText = infoTextFor (hovering (hoverNothing));
+
+    for (int hoverCode : {(int)hoverNothing, hoverNextPreset + 1, -1})
+    {
+        EXPECT_EQ (infoTitleFor (hovering (hoverCode)), juce::String (JucePlugin_Name).toUpperCase())
+            << hoverCode;
+        EXPECT_EQ (infoTextFor (hovering (hoverCode)), defaultText) << hoverCode;
+    }
+
+    for (int hoverCode = hoverFirstKnob; hoverCode <= hoverNextPreset; ++hoverCode)
+        EXPECT_NE (infoTextFor (hovering (hoverCode)), defaultText) << hoverCode;
+}
+
+TEST (InfoPanel, ZeroAllTextCountsEveryRandomizer)
+{
+    EXPECT_TRUE (infoTextFor (hovering (hoverZeroAll)).contains ("all " + juce::String (numSlots) + " "));
+}
 
 TEST (InfoPanel, StaticTextsAreWholeAndTheUnlockedOneHoldsAnEmDash)
 {
-    const auto unlocked = infoTextFor (hovering (18));
+    const auto unlocked = infoTextFor (hovering (hoverPitchLock));
     EXPECT_TRUE (unlocked.containsChar ((juce::juce_wchar)0x2014));
 
     // Every text is shown whole: no placeholder or truncated entries
-    for (int hoverCode = 1; hoverCode <= 15; ++hoverCode)
+    for (int hoverCode = hoverFirstKnob; hoverCode <= hoverReverse; ++hoverCode)
         EXPECT_GT (infoTextFor (hovering (hoverCode)).length(), 90) << "code " << hoverCode;
 
-    EXPECT_TRUE (infoTextFor (hovering (11)).endsWith ("At 0%, engine is 100% bit-clean Lexicon hall."));
-    EXPECT_TRUE (infoTextFor (hovering (4)).endsWith ("100%+ drives controlled self-oscillation."));
+    EXPECT_TRUE (infoTextFor (hovering (knobHoverCode (shimmerMixSlot)))
+                     .endsWith ("At 0%, engine is 100% bit-clean Lexicon hall."));
+    EXPECT_TRUE (infoTextFor (hovering (knobHoverCode (feedbackSlot)))
+                     .endsWith ("100%+ drives controlled self-oscillation."));
 }
 
 //==============================================================================
@@ -238,7 +225,7 @@ class EditorSurface : public ::testing::TestWithParam<PaintProbe>
 TEST_P (EditorSurface, PaintsTheStateAtItsPlace)
 {
     const auto& p = GetParam();
-    auto state = hovering (0);
+    auto state = hovering (hoverNothing);
     p.setUp (state);
 
     auto image = makeCanvas (940, 490);

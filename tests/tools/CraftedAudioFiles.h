@@ -100,14 +100,14 @@ inline void writeExtended (juce::MemoryOutputStream& out, double value)
 inline juce::MemoryBlock aiffWithSoundBytes (const AiffFields& fields, size_t numSoundBytes)
 {
     const bool compressed = fields.compressionType != nullptr;
-    const int commBytes = compressed ? 22 : 18;
+    const juce::uint32 commBytes = compressed ? 22 : 18;
 
     juce::MemoryOutputStream out;
     out.write ("FORM", 4);
     out.writeIntBigEndian ((int)(4 + 8 + commBytes + 16 + fields.declaredSoundBytes));
     out.write (compressed ? "AIFC" : "AIFF", 4);
     out.write ("COMM", 4);
-    out.writeIntBigEndian (commBytes);
+    out.writeIntBigEndian ((int)commBytes);
     out.writeShortBigEndian ((short)fields.numChannels);
     out.writeIntBigEndian ((int)fields.numFrames);
     out.writeShortBigEndian ((short)fields.bitsPerSample);

@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P (
         BadArgumentsCase{
             "UnknownOption", {"in.wav", "out.wav", "--wetness", "3"}, {"Unknown option --wetness"}},
         BadArgumentsCase{"RateWithFile", {"in.wav", "out.wav", "--rate", "44100"}, {"--rate"}}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST_F (RenderCommandTest, FailedRunLeavesAnExistingOutputUntouched)
 {
@@ -293,7 +293,7 @@ TEST_P (RenderMalformedStateTest, IsRefusedPromptlyWithTheReason)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, RenderMalformedStateTest, ::testing::ValuesIn (malformed_state::cases()),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (RenderCommandTest, StateFileLargerThanAnySavedStateIsRefusedUnread)
 {
@@ -325,7 +325,7 @@ TEST_P (RenderDamagedInputTest, IsRefusedPromptlyWithAClearMessageAndNoOutput)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, RenderDamagedInputTest, ::testing::ValuesIn (crafted_audio::damagedInputs()),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 // The ends of the supported range render, in both containers.
 struct RangeEdgeCase

@@ -149,7 +149,9 @@ TEST_P (HostedPlugin, AnswersLikeThePlugin)
         const juce::String expected (expectedParameterNames[i]);
 
         if (GetParam().keepsOrder)
+        {
             EXPECT_EQ (names[(int)i], expected) << "parameter " << i;
+        }
 
         EXPECT_EQ (std::count (names.begin(), names.end(), expected), 1)
             << expected << " in " << names.joinIntoString (", ");
@@ -165,7 +167,9 @@ TEST_P (HostedPlugin, AnswersLikeThePlugin)
     for (size_t i = 0; i < expectedProgramNames.size(); ++i)
     {
         if (GetParam().keepsOrder)
+        {
             EXPECT_EQ (programNames[(int)i], expectedProgramNames[i]);
+        }
 
         EXPECT_TRUE (programNames.contains (expectedProgramNames[i])) << programNames.joinIntoString (", ");
     }
@@ -273,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,
                                                         true},
                                              FormatCase{"LV2", TALVENORISCO_LV2_URI,
                                                         TALVENORISCO_LV2_DIRECTORY, false, false, false}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
 } // namespace
 
 int main (int argc, char** argv)

@@ -5,55 +5,34 @@
 #include <vector>
 
 #include "engine/EngineTables.h"
-#include "helpers/ProcessorFixture.h"
+#include "helpers/EngineFixture.h"
 
 namespace
 {
 using testing_helpers::allFinite;
 using testing_helpers::bitIdentical;
+using testing_helpers::EngineFixture;
 using testing_helpers::makeImpulse;
 using testing_helpers::makeNoise;
-using testing_helpers::RenderFixture;
-
-struct Setting
-{
-    const char* id;
-    float value;
-};
+using testing_helpers::makeSilence;
+using testing_helpers::rms;
 
 /** Busy settings that run every stage: drive, shimmer, tape, reverse, modulation. */
-const std::initializer_list<Setting> busySettings{
-    {ParamIds::size, 0.7f},       {ParamIds::mix, 0.6f},        {ParamIds::feedback, 1.0f},
-    {ParamIds::diffusion, 0.8f},  {ParamIds::mod, 3.0f},        {ParamIds::predelay, 20.0f},
-    {ParamIds::lowCut, 100.0f},   {ParamIds::highCut, 9000.0f}, {ParamIds::warp, 0.7f},
-    {ParamIds::shimmerMix, 0.5f}, {ParamIds::reverse, 1.0f},
-};
-
-/** Applies the settings and prepares again, so the smoothers start at them. */
-void applyAndPrepare (RenderFixture& fixture, std::initializer_list<Setting> settings)
+EngineSettings busySettings()
 {
-    for (const auto& setting : settings)
-        testing_helpers::setPlain (fixture.processor, setting.id, setting.value);
-
-    fixture.prepare();
-}
-
-juce::AudioBuffer<float> silence (int numChannels, int numSamples)
-{
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    buffer.clear();
-    return buffer;
-}
-
-double rms (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
-{
-    double energy = 0.0;
-
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int n = start; n < start + numSamples; ++n)
-            energy += (double)buffer.getSample (c, n) * buffer.getSample (c, n);
-
-    return std::sqrt (energy / (buffer.getNumChannels() * numSamples));
+    EngineSettings settings;
+    settings.size = 0.7f;
+    settings.mix = 0.6f;
+    settings.feedback = 1.0f;
+    settings.diffusion = 0.8f;
+    settings.modDepthMs = 3.0f;
+    settings.preDelayMs = 20.0f;
+    settings.lowCutHz = 100.0f;
+    settings.highCutHz = 9000.0f;
+    settings.warp = 0.7f;
+    settings.shimmerMix = 0.5f;
+    settings.reverse = true;
+    return settings;
 }
 
 double peak (const juce::AudioBuffer<float>& buffer, int start)
@@ -88,32 +67,32 @@ double inputDiffusionMs (int channel)
 }
 
 //==============================================================================
-TEST (EngineConductor, MixZeroReturnsTheInputBitForBit)
+TEST (ReverbEngine, MixZeroReturnsTheInputBitForBit)
 {
-    for (const auto& extra : {std::initializer_list<Setting>{}, busySettings})
+    for (auto settings : {EngineSettings{}, busySettings()})
     {
-        RenderFixture fixture;
-        applyAndPrepare (fixture, extra);
-        applyAndPrepare (fixture, {{ParamIds::mix, 0.0f}});
+        settings.mix = 0.0f;
+        EngineFixture fixture (48000.0, 2, settings);
 
         const auto input = makeNoise (2, 24000, 11);
         EXPECT_TRUE (bitIdentical (fixture.render (input, 512), input)) << "seed 11";
     }
 }
 
-TEST (EngineConductor, ImpulseShowsEachLineWhereTheGeometryPutsIt)
+TEST (ReverbEngine, ImpulseShowsEachLineWhereTheGeometryPutsIt)
 {
     // Without diffusion, feedback and modulation every line carries the injected
     // impulse once: pre-delay + input diffusers + line + in-loop diffuser.
     constexpr double sampleRate = 48000.0;
     constexpr double preDelayMs = 10.0;
-    RenderFixture fixture (sampleRate);
-    applyAndPrepare (fixture, {{ParamIds::predelay, (float)preDelayMs},
-                               {ParamIds::diffusion, 0.0f},
-                               {ParamIds::feedback, 0.0f},
-                               {ParamIds::mod, 0.0f},
-                               {ParamIds::warp, 0.0f},
-                               {ParamIds::mix, 1.0f}});
+    EngineSettings settings;
+    settings.preDelayMs = (float)preDelayMs;
+    settings.diffusion = 0.0f;
+    settings.feedback = 0.0f;
+    settings.modDepthMs = 0.0f;
+    settings.warp = 0.0f;
+    settings.mix = 1.0f;
+    EngineFixture fixture (sampleRate, 2, settings);
 
     constexpr int numSamples = 8000;
     const auto output = fixture.render (makeImpulse (2, numSamples), 512);
@@ -167,7 +146,7 @@ TEST (EngineConductor, ImpulseShowsEachLineWhereTheGeometryPutsIt)
     }
 }
 
-TEST (EngineConductor, FreezeHoldsTheTailsEnergy)
+TEST (ReverbEngine, FreezeHoldsTheTailsEnergy)
 {
     // Frozen, the tank recirculates through orthogonal mixing and all-passes
     // only: its energy stays put for seconds, where the same tail unfrozen
@@ -177,16 +156,17 @@ TEST (EngineConductor, FreezeHoldsTheTailsEnergy)
 
     for (const bool frozen : {true, false})
     {
-        RenderFixture fixture (sampleRate);
-        applyAndPrepare (fixture, {{ParamIds::mix, 1.0f},
-                                   {ParamIds::decay, 0.5f},
-                                   {ParamIds::feedback, 0.5f},
-                                   {ParamIds::mod, 0.0f}});
+        EngineSettings settings;
+        settings.mix = 1.0f;
+        settings.decay = 0.5f;
+        settings.feedback = 0.5f;
+        settings.modDepthMs = 0.0f;
+        EngineFixture fixture (sampleRate, 2, settings);
 
         fixture.render (lowToneBurst (2, second * 3 / 10, sampleRate), 512);
-        fixture.render (silence (2, second / 10), 512);
-        testing_helpers::setPlain (fixture.processor, ParamIds::freeze, frozen ? 1.0f : 0.0f);
-        const auto tail = fixture.render (silence (2, 5 * second), 512);
+        fixture.render (makeSilence (2, second / 10), 512);
+        fixture.settings.freeze = frozen;
+        const auto tail = fixture.render (makeSilence (2, 5 * second), 512);
 
         const int half = second / 2;
         const double start = rms (tail, 0, half);
@@ -201,7 +181,7 @@ TEST (EngineConductor, FreezeHoldsTheTailsEnergy)
     }
 }
 
-TEST (EngineConductor, OverdrivenFeedbackSustainsButStaysBounded)
+TEST (ReverbEngine, OverdrivenFeedbackSustainsButStaysBounded)
 {
     // Once the input has left the lines, every line sample is at most 1.35 (loop gain
     // cap) * 0.995 (saturator clip). A cubic read adds at most 1.25 (Catmull-Rom's
@@ -212,74 +192,76 @@ TEST (EngineConductor, OverdrivenFeedbackSustainsButStaysBounded)
     const float loopCoefficient = 0.42f; // DIFFUSION 0.5
     const double bound = 1.35 * 0.995 * 1.25 * (1.0 + loopCoefficient) / (1.0 - loopCoefficient) * 2.0;
 
-    RenderFixture fixture (sampleRate);
-    applyAndPrepare (fixture, {{ParamIds::mix, 1.0f},
-                               {ParamIds::feedback, 1.2f},
-                               {ParamIds::decay, 0.99f},
-                               {ParamIds::diffusion, 0.5f}});
+    EngineSettings settings;
+    settings.mix = 1.0f;
+    settings.feedback = 1.2f;
+    settings.decay = 0.99f;
+    settings.diffusion = 0.5f;
+    EngineFixture fixture (sampleRate, 2, settings);
 
     fixture.render (makeNoise (2, second / 10, 21), 512);
-    const auto tail = fixture.render (silence (2, 2 * second), 512);
+    const auto tail = fixture.render (makeSilence (2, 2 * second), 512);
 
     ASSERT_TRUE (allFinite (tail)) << "seed 21";
     EXPECT_LT (peak (tail, second / 2), bound) << "seed 21";
     EXPECT_GT (rms (tail, 3 * second / 2, second / 2), 0.01) << "seed 21: the tail should sustain itself";
 }
 
-TEST (EngineConductor, TwoProcessorsGiveBitIdenticalOutput)
+TEST (ReverbEngine, TwoEnginesGiveBitIdenticalOutput)
 {
-    RenderFixture first, second;
-    const std::initializer_list<Setting> randomized{
-        {ParamIds::sizeRnd, 0.6f}, {ParamIds::shimmerPitchRnd, -0.8f}, {ParamIds::lowCutRnd, 0.4f}};
-
-    for (auto* fixture : {&first, &second})
-    {
-        applyAndPrepare (*fixture, busySettings);
-        applyAndPrepare (*fixture, randomized);
-    }
-
+    EngineFixture first (48000.0, 2, busySettings()), second (48000.0, 2, busySettings());
     const auto input = makeNoise (2, 24000, 31);
     EXPECT_TRUE (bitIdentical (first.render (input, 512), second.render (input, 512))) << "seed 31";
 }
 
-TEST (EngineConductor, BlockSizeDoesNotChangeTheOutput)
+TEST (ReverbEngine, ResetSoundsLikeAFreshPrepare)
+{
+    // Reset clears the memories and restarts every oscillator and noise source,
+    // with the glides at the settings last handed in.
+    const auto input = makeNoise (2, 24000, 33);
+    EngineFixture used (48000.0, 2, busySettings());
+    used.render (input, 512);
+    used.settings.size = 2.5f;
+    used.settings.shimmerPitchSemitones = -5.0f;
+    used.render (input, 512);
+    used.engine.reset();
+
+    EngineFixture fresh (48000.0, 2, used.settings);
+    EXPECT_TRUE (bitIdentical (used.render (input, 512), fresh.render (input, 512))) << "seed 33";
+}
+
+TEST (ReverbEngine, BlockSizeDoesNotChangeTheOutput)
 {
     const auto input = makeNoise (2, 12000, 41);
     std::vector<juce::AudioBuffer<float>> outputs;
 
     for (const int blockSize : {4096, 1, 17, 512})
     {
-        RenderFixture fixture (48000.0, 2, 4096);
-        applyAndPrepare (fixture, busySettings);
+        EngineFixture fixture (48000.0, 2, busySettings());
         outputs.push_back (fixture.render (input, blockSize));
         EXPECT_TRUE (bitIdentical (outputs.front(), outputs.back()))
             << "block size " << blockSize << ", seed 41";
     }
 }
 
-TEST (EngineConductor, EmptyBlocksChangeNoAudioState)
+TEST (ReverbEngine, EmptyBlocksChangeNoAudioState)
 {
     // A block of no samples only refreshes the per-block settings.
     const auto input = makeNoise (2, 8192, 43);
-    RenderFixture plain, interrupted;
-    applyAndPrepare (plain, busySettings);
-    applyAndPrepare (interrupted, busySettings);
-
+    EngineFixture plain (48000.0, 2, busySettings()), interrupted (48000.0, 2, busySettings());
     juce::AudioBuffer<float> output (input);
-    juce::AudioBuffer<float> empty (2, 0);
-    juce::MidiBuffer midi;
 
     for (int start = 0; start < output.getNumSamples(); start += 512)
     {
-        interrupted.processor.processBlock (empty, midi);
+        interrupted.engine.process (output.getArrayOfWritePointers(), 2, 2, 0, interrupted.settings);
         juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, 512);
-        interrupted.processor.processBlock (block, midi);
+        interrupted.engine.process (block.getArrayOfWritePointers(), 2, 2, 512, interrupted.settings);
     }
 
     EXPECT_TRUE (bitIdentical (plain.render (input, 512), output)) << "seed 43";
 }
 
-TEST (EngineConductor, NonFiniteInputSamplesAreSilence)
+TEST (ReverbEngine, NonFiniteInputSamplesAreSilence)
 {
     auto input = makeNoise (2, 12000, 51);
     auto zeroed = input;
@@ -292,9 +274,7 @@ TEST (EngineConductor, NonFiniteInputSamplesAreSilence)
         zeroed.setSample (k % 2, n, 0.0f);
     }
 
-    RenderFixture hit, clean;
-    applyAndPrepare (hit, busySettings);
-    applyAndPrepare (clean, busySettings);
+    EngineFixture hit (48000.0, 2, busySettings()), clean (48000.0, 2, busySettings());
 
     const auto output = hit.render (input, 512);
     EXPECT_TRUE (allFinite (output)) << "seed 51";
@@ -307,14 +287,13 @@ class EngineAtSampleRate : public ::testing::TestWithParam<double>
 
 TEST_P (EngineAtSampleRate, RunsMonoAndStereoWithMonoAsTheLeftChannel)
 {
-    // Channel 0's path never touches channel 1's state, so the mono layout
-    // plays exactly the left channel of the stereo one.
+    // Channel 0's path never touches channel 1's state, so a mono engine
+    // plays exactly the left channel of a stereo one.
     const double sampleRate = GetParam();
     const int numSamples = (int)(0.2 * sampleRate);
     const auto input = makeNoise (2, numSamples, 61);
 
-    RenderFixture stereo (sampleRate, 2);
-    applyAndPrepare (stereo, busySettings);
+    EngineFixture stereo (sampleRate, 2, busySettings());
     const auto stereoOutput = stereo.render (input, 512);
 
     ASSERT_TRUE (allFinite (stereoOutput)) << "rate " << sampleRate << ", seed 61";
@@ -324,8 +303,7 @@ TEST_P (EngineAtSampleRate, RunsMonoAndStereoWithMonoAsTheLeftChannel)
     juce::AudioBuffer<float> monoInput (1, numSamples);
     monoInput.copyFrom (0, 0, input, 0, 0, numSamples);
 
-    RenderFixture mono (sampleRate, 1);
-    applyAndPrepare (mono, busySettings);
+    EngineFixture mono (sampleRate, 1, busySettings());
     const auto monoOutput = mono.render (monoInput, 512);
 
     for (int n = 0; n < numSamples; ++n)

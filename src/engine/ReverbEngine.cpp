@@ -1,17 +1,13 @@
-// The reverb engine's conductor: what the processor prepares, what it hands
-// the stages once per block, and the order in which the stages run for every
-// sample and channel.
+// The reverb engine's conductor: what is prepared, what the stages are handed
+// once per block, and the order in which they run for every sample and channel.
 
-#include "processor/TalvenoriscoAudioProcessor.h"
+#include "ReverbEngine.h"
 
 #include "VectorDispatch.h"
 
 namespace
 {
 constexpr int numLines = EngineTables::numLines;
-
-/** Below this shimmer amount the heads stay out of the loop. */
-constexpr float shimmerThreshold = 1.0e-4f;
 
 /** Per-block values the sample loop reads. */
 struct BlockTargets
@@ -52,13 +48,14 @@ inline void hadamardMix (const float* in, float* out) noexcept
 /** The frozen loop's soft clip: unity up to 0.9, then bending towards 0.995. */
 float softClipFrozen (float x) noexcept
 {
+    using EngineTables::frozenClipHeadroom, EngineTables::frozenClipKnee;
     const float magnitude = std::abs (x);
 
-    if (magnitude <= 0.9f)
+    if (magnitude <= frozenClipKnee)
         return x;
 
-    const float q = magnitude - 0.9f;
-    const float clipped = 0.9f + 0.095f * q / (q + 0.095f);
+    const float q = magnitude - frozenClipKnee;
+    const float clipped = frozenClipKnee + frozenClipHeadroom * q / (q + frozenClipHeadroom);
     return x >= 0.0f ? clipped : -clipped;
 }
 
@@ -75,7 +72,7 @@ int samplesForSeconds (double seconds, double sampleRate)
 } // namespace
 
 /** Inputs of one sample's tank step, shared by all channels. */
-struct TalvenoriscoAudioProcessor::TankInputs
+struct ReverbEngine::TankInputs
 {
     float freeze = 0.0f;
     float loopGain = 0.0f;
@@ -89,82 +86,92 @@ struct TalvenoriscoAudioProcessor::TankInputs
 };
 
 //==============================================================================
-void TalvenoriscoAudioProcessor::prepareEngine (double sampleRate, int numChannels)
+void ReverbEngine::prepare (double newSampleRate, int numChannels, const EngineSettings& initial)
 {
-    for (int i = 0; i < numLines; ++i)
+    sampleRate = newSampleRate;
+    numPreparedChannels = std::max (2, numChannels);
+    lastSettings = initial;
+    reset();
+}
+
+void ReverbEngine::reset()
+{
+    using namespace EngineTables;
+    const int numChannels = numPreparedChannels;
+
+    for (size_t line = 0; line < (size_t)numLines; ++line)
     {
-        const auto line = (size_t)i;
-        fdnLines[line].prepare (samplesForSeconds (30.0, sampleRate), numChannels);
-        lineLfos[line].prepare (sampleRate, EngineTables::lineLfoRatesHz[line]);
+        fdnLines[line].prepare (samplesForSeconds (lineMemorySeconds, sampleRate), numChannels);
+        lineLfos[line].prepare (sampleRate, lineLfoRatesHz[line]);
         dampers[line].prepare (sampleRate, numChannels);
-        loopDiffusers[line].prepare (samplesForSeconds (0.05, sampleRate), numChannels);
+        loopDiffusers[line].prepare (samplesForSeconds (diffuserMemorySeconds, sampleRate), numChannels);
     }
 
-    shimmerHeads.prepare (sampleRate, numChannels, EngineTables::shimmerInitialPhase.data(),
-                          EngineTables::shimmerWindowMs.data(), EngineTables::shimmerSeeds.data());
+    shimmerHeads.prepare (sampleRate, numChannels, shimmerInitialPhase.data(), shimmerWindowMs.data(),
+                          shimmerSeeds.data());
 
     for (auto& diffuser : inputDiffusers)
-        diffuser.prepare (samplesForSeconds (0.05, sampleRate), numChannels);
+        diffuser.prepare (samplesForSeconds (diffuserMemorySeconds, sampleRate), numChannels);
 
-    preDelay.prepare (sampleRate, 250.0f, numChannels);
+    preDelay.prepare (sampleRate, maxPreDelayMs, numChannels);
     saturator.prepare (sampleRate);
     tape.prepare (sampleRate);
     reverser.prepare (sampleRate, numChannels);
 
-    // The smoothers and glides start where the unrandomized controls are.
-    smoothedSize = plainSlotValue (sizeSlot);
-    smoothedModDepth = plainSlotValue (modSlot);
-    smoothedMix = plainSlotValue (mixSlot);
-    smoothedDecay = plainSlotValue (decaySlot);
-    paramSmoothingCoeff = onePoleTimeConstantCoeff (0.025f, (float)sampleRate);
+    // The smoothers and glides start where the settings are.
+    const auto& settings = lastSettings;
+    smoothedSize = settings.size;
+    smoothedModDepth = settings.modDepthMs;
+    smoothedMix = settings.mix;
+    smoothedDecay = settings.decay;
+    paramSmoothingCoeff = onePoleTimeConstantCoeff (parameterSmoothingSeconds, (float)sampleRate);
     lastWet[0] = lastWet[1] = 0.0f;
 
-    const auto settings = readBlockSettings();
-    preDelay.setTarget (plainSlotValue (predelaySlot), true);
-    saturator.setDrive (plainSlotValue (feedbackSlot), true);
-    tape.setAmount (plainSlotValue (warpSlot), true);
-    reverser.setWindowFromSize (plainSlotValue (sizeSlot), true);
+    preDelay.setTarget (settings.preDelayMs, true);
+    saturator.setDrive (settings.feedback, true);
+    tape.setAmount (settings.warp, true);
+    reverser.setWindowFromSize (settings.size, true);
     reverser.setActive (settings.reverse, true);
 
-    outputGain.reset (sampleRate, 0.02);
-    outputGain.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (settings.outGainDb));
-    freezeGain.reset (sampleRate, 0.04);
+    outputGain.reset (sampleRate, outputGainRampSeconds);
+    outputGain.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (settings.outputGainDb));
+    freezeGain.reset (sampleRate, freezeRampSeconds);
     freezeGain.setCurrentAndTargetValue (settings.freeze ? 1.0f : 0.0f);
 }
 
-void TalvenoriscoAudioProcessor::applyBlockSettings (const BlockSettings& settings) noexcept
+void ReverbEngine::applyBlockSettings (const EngineSettings& settings) noexcept
 {
-    preDelay.setTarget (effectiveValues[predelaySlot], false);
-    saturator.setDrive (effectiveValues[feedbackSlot], false);
-    tape.setAmount (effectiveValues[warpSlot], false);
+    lastSettings = settings;
+    preDelay.setTarget (settings.preDelayMs, false);
+    saturator.setDrive (settings.feedback, false);
+    tape.setAmount (settings.warp, false);
     reverser.setActive (settings.reverse, false);
-    reverser.setWindowFromSize (effectiveValues[sizeSlot], false);
-    outputGain.setTargetValue (juce::Decibels::decibelsToGain (settings.outGainDb));
+    reverser.setWindowFromSize (settings.size, false);
+    outputGain.setTargetValue (juce::Decibels::decibelsToGain (settings.outputGainDb));
     freezeGain.setTargetValue (settings.freeze ? 1.0f : 0.0f);
 
     for (int i = 0; i < numLines; ++i)
     {
         const auto line = (size_t)i;
         const float spread = EngineTables::dampingSpread[line];
-        dampers[line].setCutoffs (effectiveValues[lowCutSlot] * spread,
-                                  effectiveValues[highCutSlot] * spread);
-        shimmerHeads.setSemitones (i, effectiveValues[shimmerPitchSlot] +
+        dampers[line].setCutoffs (settings.lowCutHz * spread, settings.highCutHz * spread);
+        shimmerHeads.setSemitones (i, settings.shimmerPitchSemitones +
                                           EngineTables::shimmerDetuneSemitones[line]);
     }
 }
 
 //==============================================================================
-TALVENORISCO_EIGHT_LANES void TalvenoriscoAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer,
-                                                                     int numChannelsToProcess,
-                                                                     const BlockSettings& settings) noexcept
+TALVENORISCO_EIGHT_LANES void ReverbEngine::process (float* const* channels, int numChannels,
+                                                     int numInputChannels, int numSamples,
+                                                     const EngineSettings& settings) noexcept
 {
+    jassert (numChannels <= numPreparedChannels);
     applyBlockSettings (settings);
 
-    const auto fsb = (float)getSampleRate();
-    const auto diffusion = diffusionCoefficients (effectiveValues[diffusionSlot]);
-    const BlockTargets targets{effectiveValues[sizeSlot],       effectiveValues[modSlot],
-                               effectiveValues[mixSlot],        effectiveValues[decaySlot],
-                               effectiveValues[shimmerMixSlot], diffusion.input};
+    const auto fsb = (float)sampleRate;
+    const auto diffusion = diffusionCoefficients (settings.diffusion);
+    const BlockTargets targets{settings.size,  settings.modDepthMs, settings.mix,
+                               settings.decay, settings.shimmerMix, diffusion.input};
 
     float inputDiffuserDelays[2][EngineTables::numInputDiffusers];
 
@@ -179,10 +186,7 @@ TALVENORISCO_EIGHT_LANES void TalvenoriscoAudioProcessor::runEngine (juce::Audio
     for (size_t i = 0; i < (size_t)numLines; ++i)
         tank.loopDiffuserDelays[i] = tank.msToSamples * EngineTables::loopDiffuserDelayMs[i];
 
-    const int numInputs = getTotalNumInputChannels();
-    auto* const* channels = buffer.getArrayOfWritePointers();
-
-    for (int n = 0; n < buffer.getNumSamples(); ++n)
+    for (int n = 0; n < numSamples; ++n)
     {
         // One four-lane smoother for the controls that glide per sample.
         smoothedSize += (targets.size - smoothedSize) * paramSmoothingCoeff;
@@ -193,20 +197,20 @@ TALVENORISCO_EIGHT_LANES void TalvenoriscoAudioProcessor::runEngine (juce::Audio
         const float excursion = smoothedModDepth / 1000.0f * fsb;
 
         saturator.tick();
-        randomizerBank.tick();
 
         const float f = freezeGain.getNextValue();
         tank.freeze = f;
-        tank.loopGain = std::min (smoothedDecay * (f + (1.0f - f) * saturator.getLoopGainFactor()), 1.35f);
+        tank.loopGain = std::min (smoothedDecay * (f + (1.0f - f) * saturator.getLoopGainFactor()),
+                                  EngineTables::maxLoopGain);
 
         const float outGain = outputGain.getNextValue();
 
         tank.shimmerAmount = (1.0f - f) * targets.shimmerMix;
 
         // The blend's angle only matters while the heads are in the loop.
-        if (tank.shimmerAmount > shimmerThreshold)
+        if (tank.shimmerAmount > EngineTables::shimmerThreshold)
         {
-            const auto blend = fastSinCos (1.12f * tank.shimmerAmount);
+            const auto blend = fastSinCos (EngineTables::shimmerAnglePerAmount * tank.shimmerAmount);
             tank.shimmerCos = blend.cosine;
             tank.shimmerSin = blend.sine;
         }
@@ -219,12 +223,12 @@ TALVENORISCO_EIGHT_LANES void TalvenoriscoAudioProcessor::runEngine (juce::Audio
                                  tank.msToSamples * (smoothedSize * EngineTables::lineMsPerSize[i] +
                                                      EngineTables::lineOffsetMs[i]);
 
-        const float firstInput = numChannelsToProcess > 0 ? channels[0][n] : 0.0f;
+        const float firstInput = numChannels > 0 ? channels[0][n] : 0.0f;
 
-        for (int k = 0; k < numChannelsToProcess; ++k)
+        for (int k = 0; k < numChannels; ++k)
         {
             // The dry tap is the input itself, before the pre-delay.
-            const float x = finiteOrSilence (k < numInputs ? channels[k][n] : firstInput);
+            const float x = finiteOrSilence (k < numInputChannels ? channels[k][n] : firstInput);
             const float delayed = preDelay.process (k, x);
 
             // Freeze: the last wet sample replaces the input.
@@ -232,25 +236,24 @@ TALVENORISCO_EIGHT_LANES void TalvenoriscoAudioProcessor::runEngine (juce::Audio
             const float reversed = reverser.process (k, locked);
 
             const float diffused = AllpassDiffuser::processSeries<EngineTables::numInputDiffusers> (
-                inputDiffusers.data(), k, reversed, inputDiffuserDelays[k == 0 ? 0 : 1],
-                targets.inputCoefficient);
+                inputDiffusers.data(), k, reversed, inputDiffuserDelays[k & 1], targets.inputCoefficient);
 
             const float wet = processTank (k, diffused, tank);
             lastWet[k & 1] = wet;
 
             const float m = smoothedMix;
-            const float dryGain = (1.0f - m) * (1.0f + 0.35f * m);
-            const float wetGain = m * (1.0f + 0.35f * (1.0f - m));
+            const float dryGain = (1.0f - m) * (1.0f + EngineTables::mixLawLift * m);
+            const float wetGain = m * (1.0f + EngineTables::mixLawLift * (1.0f - m));
             channels[k][n] = outGain * (dryGain * x + wetGain * ((1.0f - f) * wet + f * reversed));
         }
 
-        advanceEngine();
+        advance();
     }
 }
 
 // The per-line loops below fill eight-wide vectors where the processor has them.
-TALVENORISCO_EIGHT_LANES float TalvenoriscoAudioProcessor::processTank (int channel, float diffusedInput,
-                                                                        const TankInputs& in) noexcept
+TALVENORISCO_EIGHT_LANES float ReverbEngine::processTank (int channel, float diffusedInput,
+                                                          const TankInputs& in) noexcept
 {
     const float* lineOffsetsMs = tape.getLineOffsetsMs (channel);
     const float* diffuserOffsetsMs = tape.getDiffuserOffsetsMs (channel);
@@ -266,7 +269,7 @@ TALVENORISCO_EIGHT_LANES float TalvenoriscoAudioProcessor::processTank (int chan
 
     FdnDelayLine::readCubicEach<numLines> (fdnLines.data(), channel, readDelays, lineOut);
 
-    if (in.shimmerAmount > shimmerThreshold)
+    if (in.shimmerAmount > EngineTables::shimmerThreshold)
     {
         float shifted[numLines];
         shimmerHeads.processLines (channel, lineOut, shifted);
@@ -297,13 +300,13 @@ TALVENORISCO_EIGHT_LANES float TalvenoriscoAudioProcessor::processTank (int chan
     FdnDelayLine::writeEach<numLines> (fdnLines.data(), channel, written);
 
     // The wet taps take disjoint halves of the diffuser outputs with different signs.
-    if (channel == 0)
+    if ((channel & 1) == 0)
         return (diffused[0] + diffused[2] - diffused[4] - diffused[6]) * 0.5f;
 
     return (diffused[1] - diffused[3] + diffused[5] - diffused[7]) * 0.5f;
 }
 
-void TalvenoriscoAudioProcessor::advanceEngine() noexcept
+void ReverbEngine::advance() noexcept
 {
     preDelay.advance();
     reverser.advance();

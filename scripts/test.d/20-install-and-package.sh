@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Install and package stage, on the Release tree that CTest used: both install
+# layouts (system-wide under a prefix, and per user), then the Debian package.
+# The package is unpacked into a temporary root (dpkg -x) and used from there
+# as an installed one would be: lv2ls must find the plugin on an LV2_PATH that
+# points into it, and the unpacked renderer must render exactly what the one
+# in the build tree does. The desktop entry and the man page are checked too.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+uri="$(sed -n 's/^set (TALVENORISCO_LV2_URI "\(.*\)")$/\1/p' CMakeLists.txt)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# check_layout ROOT LV2 VST3 BIN SHARE: everything that an install lays out.
+check_layout() {
+    local root=$1 lv2=$2 vst3=$3 bin=$4 share=$5 path
+    for path in \
+        "$lv2/Talvenorisco.lv2/manifest.ttl" "$lv2/Talvenorisco.lv2/libTalvenorisco.so" \
+        "$vst3/Talvenorisco.vst3/Contents/$(uname -m)-linux/Talvenorisco.so" \
+        "$bin/talvenorisco" "$bin/talvenorisco-render" \
+        "$share/applications/talvenorisco.desktop" \
+        "$share/icons/hicolor/scalable/apps/talvenorisco.svg" \
+        "$share/icons/hicolor/48x48/apps/talvenorisco.png" \
+        "$share/icons/hicolor/256x256/apps/talvenorisco.png" \
+        "$share/man/man1/talvenorisco-render.1.gz"; do
+        [ -s "$root/$path" ] || fail "$root/$path is missing"
+    done
+    [ -x "$root/$bin/talvenorisco" ] && [ -x "$root/$bin/talvenorisco-render" ] || fail "programs in $root/$bin are not executable"
+}
+
+echo "== install: system-wide layout under a prefix"
+cmake --install build --prefix "$work/prefix" > /dev/null
+check_layout "$work/prefix" lib/lv2 lib/vst3 bin share
+[ "$(ls -A "$work/prefix" | tr '\n' ' ')" = "bin lib share " ] || fail "the prefix holds more than bin, lib and share"
+
+echo "== install: per-user layout"
+cmake --install build --component user --prefix "$work/home" > /dev/null
+check_layout "$work/home" .lv2 .vst3 .local/bin .local/share
+
+echo "== package"
+rm -f build/talvenorisco_*.deb
+(cd build && cpack -G DEB > "$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack"; }
+deb="$(ls build/talvenorisco_*.deb)"
+dpkg-deb --field "$deb" Package Version Maintainer Depends
+for field in Maintainer Description; do
+    [ -n "$(dpkg-deb --field "$deb" "$field")" ] || fail "the package has no $field"
+done
+for library in libc6 libstdc++6 libfreetype6 libasound2; do
+    dpkg-deb --field "$deb" Depends | grep -q "\b$library\b" || fail "the computed dependencies lack $library"
+done
+
+dpkg -x "$deb" "$work/root"
+check_layout "$work/root/usr" lib/lv2 lib/vst3 bin share
+
+echo "== the unpacked plugin, found by lv2ls"
+export LV2_PATH="$work/root/usr/lib/lv2"
+lv2ls | tee "$work/lv2ls.txt"
+[ "$(cat "$work/lv2ls.txt")" = "$uri" ] || fail "lv2ls does not list $uri alone"
+lv2info "$uri" | grep -q "Bundle: *file://$work/root/usr/lib/lv2/Talvenorisco.lv2/" ||
+    fail "lv2info does not place $uri in the unpacked bundle"
+
+echo "== the unpacked renderer"
+render_args=(--impulse 0.5 --preset "Angelic Cathedral" --set MIX=1 --tail 1)
+"$work/root/usr/bin/talvenorisco-render" "${render_args[@]}" "$work/unpacked.wav"
+build/tools/render/talvenorisco-render "${render_args[@]}" "$work/built.wav"
+cmp "$work/unpacked.wav" "$work/built.wav" || fail "the unpacked renderer renders differently"
+echo "rendered $(stat -c %s "$work/unpacked.wav") bytes, identical to the build tree's renderer"
+
+echo "== desktop entry and man page"
+desktop-file-validate "$work/root/usr/share/applications/talvenorisco.desktop"
+grep -qx "Exec=talvenorisco" "$work/root/usr/share/applications/talvenorisco.desktop" || fail "Exec is not talvenorisco"
+zcat "$work/root/usr/share/man/man1/talvenorisco-render.1.gz" > "$work/talvenorisco-render.1"
+groff -man -Tutf8 -ww -z "$work/talvenorisco-render.1" 2> "$work/groff.txt"
+[ ! -s "$work/groff.txt" ] || { cat "$work/groff.txt"; fail "the man page does not format cleanly"; }
+options_of() { grep -o -- '--[a-z][a-z-]*' | sort -u; }
+diff <("$work/root/usr/bin/talvenorisco-render" --help | options_of) \
+    <(sed 's/\\-/-/g' "$work/talvenorisco-render.1" | options_of) ||
+    fail "the man page and --help name different options (< --help, > man page)"
+
+echo "install and package: all checks passed"

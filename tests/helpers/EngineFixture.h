@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "engine/ReverbEngine.h"
+#include "helpers/Signals.h"
+
+namespace testing_helpers
+{
+/** A reverb engine prepared at a rate and channel count with settings that a
+    test may change between renders, and a render helper that feeds a whole
+    signal through in blocks of a given size.
+*/
+struct EngineFixture
+{
+    explicit EngineFixture (double sampleRateToUse = 48000.0, int numChannelsToUse = 2,
+                            const EngineSettings& initial = {})
+        : sampleRate (sampleRateToUse)
+        , numChannels (numChannelsToUse)
+        , settings (initial)
+    {
+        prepare();
+    }
+
+    /** Prepares again, so the glides start at the current settings. */
+    void prepare() { engine.prepare (sampleRate, numChannels, settings); }
+
+    /** Processes a copy of the input in blocks of blockSize and returns the output. */
+    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int blockSize)
+    {
+        juce::AudioBuffer<float> output (input);
+        const int channels = output.getNumChannels();
+
+        for (int start = 0; start < output.getNumSamples(); start += blockSize)
+        {
+            const int length = std::min (blockSize, output.getNumSamples() - start);
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), channels, start, length);
+            engine.process (block.getArrayOfWritePointers(), channels, channels, length, settings);
+        }
+
+        return output;
+    }
+
+    double sampleRate;
+    int numChannels;
+    EngineSettings settings;
+    ReverbEngine engine;
+};
+} // namespace testing_helpers
