@@ -36,6 +36,16 @@ set_property (SOURCE
     ${CMAKE_CURRENT_LIST_DIR}/ShimmerBank.cpp
     APPEND PROPERTY COMPILE_OPTIONS -ffp-contract=off -Wno-psabi)
 
+# Line information changes no instruction; bench/stages.py reads it to tell
+# the sample loop's inlined stages apart.
+if (TALVENORISCO_KERNEL_LINE_INFO)
+    set_property (SOURCE
+        ${CMAKE_CURRENT_LIST_DIR}/EngineKernelGeneric.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/EngineKernelAvx2.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/EngineKernelAvx512.cpp
+        APPEND PROPERTY COMPILE_OPTIONS -g)
+endif()
+
 # The AVX2 and AVX-512 builds of the sample loop, on x86-64 compilers.
 if (CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
     set_property (SOURCE ${CMAKE_CURRENT_LIST_DIR}/EngineKernelAvx2.cpp APPEND PROPERTY COMPILE_OPTIONS -mavx2)
