@@ -1,11 +1,13 @@
-// The engine's sample loop: for every sample the glides, the modulation and
-// the drive step, then for every channel pre-delay, freeze lock, reverse,
-// input diffusion, the tank step and the mix, then every write position
-// moves on. The tank's eight lines run as the eight lanes of one value.
+// The engine's sample loop, a stretch of at most 32 samples at a time: the
+// input stages that never hear the tank run over the whole stretch first;
+// then, sample by sample, the glides, the modulation and the drive step and
+// the tank step of every channel (in stereo each sample's line writes overlap
+// the next sample's reads); then the mix. The tank's eight lines run as the
+// eight lanes of one value.
 //
-// Included by each kernel source (EngineKernelAvx2.cpp, EngineKernelGeneric.cpp)
-// after the lane types of its instruction set; everything here is a template
-// or has internal linkage, so the builds never mix.
+// Included by each kernel source (EngineKernelGeneric.cpp, EngineKernelAvx2.cpp,
+// EngineKernelAvx512.cpp) after the lane types of its instruction set;
+// everything here is a template or has internal linkage, so the builds never mix.
 
 #include <limits>
 
@@ -130,9 +132,7 @@ struct ReverbEngine::WriteInputs
     LoopSaturator::SampleConstants<LanesType> saturation;
 };
 
-/** A group of channels' tank step between the reads and the writes: the
-    Hadamard mix of each channel's lines, and its wet sample.
-*/
+/** One lane value per channel of a group. */
 template <typename LanesType, int numTanks>
 struct ReverbEngine::TankLanes
 {
@@ -142,6 +142,9 @@ struct ReverbEngine::TankLanes
     forcedinline const LanesType& operator[] (int c) const noexcept { return channel[(size_t)c]; }
 };
 
+/** A group of channels' tank step between the reads and the writes: the
+    Hadamard mix of each channel's lines, and its wet sample.
+*/
 template <typename LanesType, int numTanks>
 struct ReverbEngine::TankHalfway
 {
