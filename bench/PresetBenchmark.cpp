@@ -1,12 +1,14 @@
 // Renders the burst test signal through every factory preset at 48 kHz stereo
 // in blocks of 512 and reports the real-time factor (seconds of audio per CPU
-// second of the block loop), the resident memory, a digest of the output and
-// the output checks. Under valgrind (bench/callgrind.sh) only the block loop
-// is instrumented, which gives exact instruction counts.
+// second of the block loop), the resident memory, the time prepareToPlay
+// takes, a digest of the output and the output checks. Under valgrind
+// (bench/callgrind.sh) only the block loop is instrumented, which gives exact
+// instruction counts.
 //
 // Usage: talvenorisco_bench [--seconds S] [--repeats R] [--preset N]
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,8 +87,15 @@ public:
         processor.setBusesLayout (layout);
         processor.setRateAndBufferSizeDetails (bench_signal::sampleRate, bench_signal::blockSize);
         processor.setCurrentProgram (presetIndex);
+
+        const auto start = std::chrono::steady_clock::now();
         processor.prepareToPlay (bench_signal::sampleRate, bench_signal::blockSize);
+        prepareMilliseconds =
+            std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
     }
+
+    /** Wall time prepareToPlay took. */
+    double prepareMilliseconds = 0.0;
 
     /** One second of silence, untimed: first-touch page faults and lazy set-up. */
     void warmUp()
@@ -197,7 +206,7 @@ int main (int argc, char** argv)
     // Runs are interleaved (every preset once per round) so slow phases of a
     // shared machine hit all presets alike.
     std::vector<std::vector<RunResult>> results (presets.size());
-    double engineMiB = 0.0;
+    double engineMiB = 0.0, slowestPrepareMs = 0.0;
 
     for (int round = 0; round < options.repeats; ++round)
     {
@@ -205,6 +214,7 @@ int main (int argc, char** argv)
         {
             const double before = statusMiB ("VmRSS");
             PresetRun run (presets[k]);
+            slowestPrepareMs = std::max (slowestPrepareMs, run.prepareMilliseconds);
             run.warmUp();
             engineMiB = std::max (engineMiB, statusMiB ("VmRSS") - before);
             results[k].push_back (run.render (left, right));
@@ -231,7 +241,7 @@ int main (int argc, char** argv)
     }
 
     std::printf ("audio %.1f s per run, %d runs per preset; processor resident memory %.1f MiB, process peak "
-                 "%.1f MiB\n",
-                 audioSeconds, options.repeats, engineMiB, statusMiB ("VmHWM"));
+                 "%.1f MiB; prepareToPlay at most %.2f ms\n",
+                 audioSeconds, options.repeats, engineMiB, statusMiB ("VmHWM"), slowestPrepareMs);
     return allGood ? 0 : 1;
 }

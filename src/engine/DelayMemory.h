@@ -1,143 +1,305 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <algorithm>
+#include <vector>
 
 #include "DspHelpers.h"
+#include "Lanes.h"
 
-/** Where a fractional delay lands in a circular memory: the sample index at
-    or before the read point and the fraction towards the next sample.
+/** Where a fractional delay lands in a circular memory: the frame at or
+    before the read point (0 .. length - 1) and the fraction towards the next,
+    for one delay (float) or eight (lanes).
 */
+template <typename Value>
 struct DelayReadPosition
 {
-    int index = 0;
-    float fraction = 0.0f;
+    decltype (truncateToInts (Value{})) index;
+    Value fraction;
 };
 
-/** The read positions delays[i] behind writePos in memories of length samples
-    that share one write position, with the arithmetic running across the
-    memories in parallel. Every delay must already be clamped into the memory
-    (0 .. length - 1): then the index wraps at most once and never leaves
-    0 .. length - 1.
+/** The read position delay frames behind writePos (one position, or one
+    per lane) in a memory of length frames. The delay must already be clamped into the memory (0 .. length -
+   1): then the index wraps at most once and never leaves 0 .. length - 1.
 
-    The delay is split into whole samples and a fraction before it meets the
+    The delay is split into whole frames and a fraction before it meets the
     write position. Subtracting it whole from a write index near the end of a
-    long memory (over a million samples for the tank's 30 s lines) would round
-    the fraction to steps of an eighth of a sample and more, which is heard as
-    grit on every modulated read; this way the fraction keeps its full precision.
+    long memory would round the fraction to a coarse step, heard as grit on
+    every modulated read; this way the fraction keeps its full precision.
 */
-template <size_t numDelays>
-void delayReadPositions (int writePos, int length, const float* delays, int* index, float* fraction) noexcept
+template <typename Value, typename WritePosition>
+forcedinline DelayReadPosition<Value> delayReadPosition (const WritePosition& writePos, int length,
+                                                         const Value& delay) noexcept
 {
-    for (size_t i = 0; i < numDelays; ++i)
-    {
-        const int wholeSamples = (int)delays[i];
-        const float delayFraction = delays[i] - (float)wholeSamples;
+    const auto wholeFrames = truncateToInts (delay);
+    const Value delayFraction = delay - toFloats (wholeFrames);
 
-        // A fractional delay reads between the sample one further back and the next.
-        const bool between = delayFraction > 0.0f;
-        int k = writePos - wholeSamples - (between ? 1 : 0);
-        k += k < 0 ? length : 0;
-
-        index[i] = k;
-        fraction[i] = between ? 1.0f - delayFraction : 0.0f;
-    }
+    // A fractional delay reads between the frame one further back and the next.
+    const auto between = delayFraction > 0.0f;
+    auto index = writePos - wholeFrames - select (between, 1, 0);
+    index = index + select (index < 0, length, 0);
+    return {index, select (between, 1.0f - delayFraction, 0.0f)};
 }
 
-/** The read position delaySamples (clamped into the memory) behind writePos in a memory of length samples. */
-inline DelayReadPosition delayReadPosition (int writePos, float delaySamples, int length) noexcept
-{
-    DelayReadPosition position;
-    delayReadPositions<1> (writePos, length, &delaySamples, &position.index, &position.fraction);
-    return position;
-}
-
-/** The circular memory of a delay stage: rows of length samples (one per
-    channel, or per channel and head) that share one write position, moved on
-    once per sample after all rows are written. Each row carries guard copies
-    of its last sample before its start and of its first two samples after its
-    end, kept up to date by every write, so the interpolating reads never wrap
-    an index.
+/** The circular memory of a delay stage: rows of length frames that share
+    one write position, moved on once per sample after every row is written.
+    A frame holds what one sample of the stage writes: the two samples of a
+    channel pair, or eight lanes for a stage that runs eight delays side by
+    side. Each row carries guard copies of its last frame before its start and
+    of its first frames after its end (two, or as many as a stage reads in one
+    go), kept up to date by every write, so the interpolating reads never wrap
+    an index. All rows live in one allocation.
 */
+template <int frameSize, int framesAfterEnd = 2>
 class DelayMemory
 {
 public:
+    static_assert (frameSize == 1 || frameSize == 2 || frameSize == 8);
+    static_assert (framesAfterEnd >= 2);
+
     /** Allocates (or reuses) and clears the rows; the write position goes to 0.
         Not for the audio thread.
     */
     void prepare (int newLength, int newNumRows)
     {
         length = std::max (0, newLength);
+        framesBetweenGuarded = std::max (0, length - 1 - framesAfterEnd);
         numRows = length > 0 ? std::max (0, newNumRows) : 0;
-        buffer.setSize (numRows, length > 0 ? length + numGuards : 0, false, false, true);
-        buffer.clear();
-        rows = buffer.getArrayOfWritePointers();
+
+        // Rows start on 64-byte boundaries, so no frame of eight straddles a cache line.
+        constexpr int alignmentFloats = 16;
+        rowStride =
+            ((length + numGuards) * frameSize + alignmentFloats - 1) / alignmentFloats * alignmentFloats;
+        storage.assign ((size_t)(numRows * rowStride + alignmentFloats), 0.0f);
+        const auto misalignment =
+            (reinterpret_cast<uintptr_t> (storage.data()) / sizeof (float)) % alignmentFloats;
+        firstRow = storage.data() + (alignmentFloats - misalignment) % alignmentFloats + frameSize;
         writePos = 0;
     }
 
     int getLength() const noexcept { return length; }
     int getNumRows() const noexcept { return numRows; }
 
-    /** Where the next sample of every row is stored, 0 .. length - 1. */
+    /** How far apart in memory the rows start, in floats. */
+    int getRowStride() const noexcept { return rowStride; }
+
+    /** Where the next frame of every row is stored, 0 .. length - 1. */
     int getWritePosition() const noexcept { return writePos; }
 
-    /** Whether another memory has the same length and write position, as the memories of a bank must. */
-    bool sharesPositionWith (const DelayMemory& other) const noexcept
-    {
-        return length == other.length && writePos == other.writePos;
-    }
-
-    /** Moves the shared write position on by one sample, back to 0 at the end. */
+    /** Moves the shared write position on by one frame, back to 0 at the end. */
     void advance() noexcept
     {
         if (++writePos >= length)
             writePos = 0;
     }
 
-    /** A row's samples: index 0 .. length - 1, with the guards at -1, length and length + 1. */
-    float* row (int index) noexcept { return rows[index] + 1; }
-    const float* row (int index) const noexcept { return rows[index] + 1; }
-
-    /** Stores x at the write position of a row, guard copies included. */
-    void write (int rowIndex, float x) noexcept { writeGuarded (row (rowIndex), writePos, length, x); }
-
-    /** Stores x at index of a row of length samples, guard copies included. */
-    static void writeGuarded (float* row, int index, int length, float x) noexcept
+    /** Moves the shared write position on by numFrames frames (at most length). */
+    void advance (int numFrames) noexcept
     {
-        row[index] = x;
+        writePos += numFrames;
 
-        if (index < 2)
-            row[index + length] = x;
-
-        if (index == length - 1)
-            row[-1] = x;
+        if (writePos >= length)
+            writePos -= length;
     }
 
-    /** Where a read delaySamples (0 .. length - 1) behind the write position lands. */
-    DelayReadPosition readPosition (float delaySamples) const noexcept
+    //==============================================================================
+    // Frames: a channel pair's two samples, or eight lanes
+
+    /** The frame at index (-1 .. length + 1, guards included) of a row. */
+    float* frame (int rowIndex, int index) noexcept
     {
-        return delayReadPosition (writePos, delaySamples, length);
+        return firstRow + rowIndex * rowStride + index * frameSize;
     }
 
-    /** Linear interpolation between the samples at and after a read position, wrapping at the end. */
-    float readLinear (int rowIndex, DelayReadPosition position) const noexcept
+    const float* frame (int rowIndex, int index) const noexcept
     {
-        const float* at = row (rowIndex) + position.index;
-        return at[0] + (at[1] - at[0]) * position.fraction;
+        return firstRow + rowIndex * rowStride + index * frameSize;
     }
 
-    /** Four-point cubic interpolation around a read position, wrapping at both ends. */
-    float readCubic (int rowIndex, DelayReadPosition position) const noexcept
+    /** Lets fill write the frame at the write position of a row, then brings
+        the guard copies up to date.
+    */
+    template <typename Fill>
+    forcedinline void writeFrameWith (int rowIndex, Fill&& fill) noexcept
     {
-        const float* at = row (rowIndex) + position.index;
-        return cubicHermite (at[-1], at[0], at[1], at[2], position.fraction);
+        float* written = frame (rowIndex, writePos);
+        fill (written);
+
+        // Guards copy the first framesAfterEnd frames and the last one: one
+        // unsigned comparison tells whether the position lies between them.
+        if ((unsigned int)(writePos - framesAfterEnd) < (unsigned int)framesBetweenGuarded)
+            return;
+
+        if (writePos < framesAfterEnd)
+            std::copy (written, written + frameSize, frame (rowIndex, writePos + length));
+
+        if (writePos == length - 1)
+            std::copy (written, written + frameSize, frame (rowIndex, -1));
+    }
+
+    /** Stores numFrames frames (numFrames * frameSize values) from the write
+        position on, wrapping at the end, as that many writes and advances
+        would, without moving the write position. numFrames is at most length.
+    */
+    void writeSpan (int rowIndex, const float* values, int numFrames) noexcept
+    {
+        // A few frames at a time: a loop, not a call to the library's copy.
+        float* at = frame (rowIndex, 0);
+        const int untilEnd = std::min (numFrames, length - writePos);
+
+        for (int i = 0; i < untilEnd * frameSize; ++i)
+            at[writePos * frameSize + i] = values[i];
+
+        for (int i = untilEnd * frameSize; i < numFrames * frameSize; ++i)
+            at[i - untilEnd * frameSize] = values[i];
+
+        // Guard copies, wherever the span touched what they copy.
+        if (writePos < framesAfterEnd || writePos + numFrames > length)
+            std::copy (at, at + std::min (framesAfterEnd, length) * frameSize, at + length * frameSize);
+
+        if (writePos + numFrames >= length)
+            std::copy (at + (length - 1) * frameSize, at + length * frameSize, at - frameSize);
+    }
+
+    /** Stores values[r] as the single-sample frame at the write position of
+        row firstRow + r, for numRowsWritten rows.
+    */
+    forcedinline void writeAcrossRows (int firstRowWritten, const float* values, int numRowsWritten) noexcept
+    {
+        static_assert (frameSize == 1);
+        float* at = frame (firstRowWritten, writePos);
+
+        for (int r = 0; r < numRowsWritten; ++r)
+            at[r * rowStride] = values[r];
+
+        // Guard copies: the first frames again after the end, the last before the start.
+        if (writePos < framesAfterEnd)
+            for (int r = 0; r < numRowsWritten; ++r)
+                at[r * rowStride + length] = values[r];
+
+        if (writePos == length - 1)
+            for (int r = 0; r < numRowsWritten; ++r)
+                at[r * rowStride - length] = values[r];
+    }
+
+    /** Stores eight lanes as the frame at the write position of a row (frames of eight). */
+    template <typename LanesType>
+    forcedinline void writeFrame (int rowIndex, const LanesType& values) noexcept
+    {
+        writeFrameWith (rowIndex, [&values] (float* written) { values.store (written); });
+    }
+
+    /** Where reads delays frames (each 0 .. length - 1) behind the write
+        position land: for one delay (float) or one per lane. A read for the
+        next sample, made before this one's frame is written and the position
+        moves on, counts from one frame further (framesAhead 1, delays of at
+        least 1).
+    */
+    template <typename Value>
+    forcedinline DelayReadPosition<Value> readPositions (const Value& delays,
+                                                         int framesAhead = 0) const noexcept
+    {
+        return delayReadPosition (writePos + framesAhead, length, delays);
+    }
+
+    /** Lane i reads sample samplesInFrame[i] of the frame offset frames after frames[i]. */
+    template <typename LanesType, typename IntsType>
+    forcedinline LanesType gather (int rowIndex, const IntsType& frames, int offset,
+                                   const IntsType& samplesInFrame) const noexcept
+    {
+        return LanesType::gather (frame (rowIndex, offset), frames * frameSize + samplesInFrame);
+    }
+
+    /** Linear interpolation between the frames at and after each lane's read
+        position, lane i reading sample samplesInFrame[i] of its frames.
+    */
+    template <typename LanesType, typename IntsType>
+    forcedinline LanesType readLinear (int rowIndex, const DelayReadPosition<LanesType>& position,
+                                       const IntsType& samplesInFrame) const noexcept
+    {
+        const auto before = gather<LanesType> (rowIndex, position.index, 0, samplesInFrame);
+        const auto after = gather<LanesType> (rowIndex, position.index, 1, samplesInFrame);
+        return before + (after - before) * position.fraction;
+    }
+
+    /** Four-point cubic interpolation around each lane's read position, lane i
+        reading sample samplesInFrame[i] of its frames.
+    */
+    template <typename LanesType, typename IntsType>
+    forcedinline LanesType readCubic (int rowIndex, const DelayReadPosition<LanesType>& position,
+                                      const IntsType& samplesInFrame) const noexcept
+    {
+        return cubicHermite (gather<LanesType> (rowIndex, position.index, -1, samplesInFrame),
+                             gather<LanesType> (rowIndex, position.index, 0, samplesInFrame),
+                             gather<LanesType> (rowIndex, position.index, 1, samplesInFrame),
+                             gather<LanesType> (rowIndex, position.index, 2, samplesInFrame),
+                             position.fraction);
+    }
+
+    /** The same reads in a memory of frames of eight, lane i reading sample i. */
+    template <typename LanesType>
+    forcedinline LanesType readLinear (int rowIndex,
+                                       const DelayReadPosition<LanesType>& position) const noexcept
+    {
+        return readLinear (rowIndex, position, laneIndicesOf (position.index));
+    }
+
+    template <typename LanesType>
+    forcedinline LanesType readCubic (int rowIndex,
+                                      const DelayReadPosition<LanesType>& position) const noexcept
+    {
+        return readCubic (rowIndex, position, laneIndicesOf (position.index));
+    }
+
+    /** The four frames of the last cubic read in a memory of frames of eight,
+        kept by its caller between reads.
+    */
+    template <typename LanesType>
+    struct CubicTaps
+    {
+        decltype (truncateToInts (LanesType{})) index;
+        LanesType frames[4];
+        bool loaded = false;
+    };
+
+    /** readCubic in a memory of frames of eight for a reader that moves on
+        with the write position: where every lane's read position is one frame
+        further than at the last call, three of the four frames are the last
+        call's and only one is loaded. The caller must make sure that no frame
+        read in one call is written before the next.
+    */
+    template <typename LanesType>
+    forcedinline LanesType readCubicFollowing (int rowIndex, const DelayReadPosition<LanesType>& position,
+                                               CubicTaps<LanesType>& taps) const noexcept
+    {
+        const auto lanes = laneIndicesOf (position.index);
+        auto& f = taps.frames;
+
+        if (taps.loaded && allLanes (position.index == taps.index + 1))
+        {
+            f[0] = f[1];
+            f[1] = f[2];
+            f[2] = f[3];
+            f[3] = gather<LanesType> (rowIndex, position.index, 2, lanes);
+        }
+        else
+        {
+            for (int k = 0; k < 4; ++k)
+                f[k] = gather<LanesType> (rowIndex, position.index, k - 1, lanes);
+        }
+
+        taps.index = position.index;
+        taps.loaded = true;
+        return cubicHermite (f[0], f[1], f[2], f[3], position.fraction);
     }
 
 private:
-    static constexpr int numGuards = 3;
+    static constexpr int numGuards = 1 + framesAfterEnd;
 
-    juce::AudioBuffer<float> buffer;
-    float* const* rows = nullptr;
+    std::vector<float> storage;
+    float* firstRow = nullptr;
+    int rowStride = 0;
     int length = 0;
+    int framesBetweenGuarded = 0; // frames no guard copies
     int numRows = 0;
     int writePos = 0;
 };

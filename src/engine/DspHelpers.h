@@ -5,24 +5,32 @@
 
 #include <juce_core/juce_core.h>
 
+#include "Lanes.h"
+
 /** The program's one noise source: one xorshift32 step on a state owned by its
     user, mapped to a float in [-1, 1) in steps of 2^-23. Seeding every state in
-    prepare keeps the whole output deterministic.
+    prepare keeps the whole output deterministic. For one state (uint32_t) or
+    eight side by side.
 */
-inline float xorshiftNoise (uint32_t& state) noexcept
+template <typename State>
+forcedinline auto xorshiftNoise (State& state) noexcept
 {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return (float)(state & 0xFFFFFFu) * (1.0f / 8388608.0f) - 1.0f;
+    state = state ^ shiftLeft (state, 13);
+    state = state ^ shiftRightLogical (state, 17);
+    state = state ^ shiftLeft (state, 5);
+    return toFloats (state & 0xFFFFFF) * (1.0f / 8388608.0f) - 1.0f;
 }
 
-/** Four-point cubic (Catmull-Rom) interpolation between p1 (t = 0) and p2 (t = 1). */
-inline float cubicHermite (float p0, float p1, float p2, float p3, float t) noexcept
+/** Four-point cubic (Catmull-Rom) interpolation between p1 (t = 0) and p2 (t = 1),
+    for one value or eight lanes.
+*/
+template <typename Value>
+forcedinline Value cubicHermite (const Value& p0, const Value& p1, const Value& p2, const Value& p3,
+                                 const Value& t) noexcept
 {
-    const float c1 = 0.5f * (p2 - p0);
-    const float c2 = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
-    const float c3 = 1.5f * (p1 - p2) + 0.5f * (p3 - p0);
+    const Value c1 = 0.5f * (p2 - p0);
+    const Value c2 = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
+    const Value c3 = 1.5f * (p1 - p2) + 0.5f * (p3 - p0);
     return ((c3 * t + c2) * t + c1) * t + p1;
 }
 

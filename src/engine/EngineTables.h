@@ -74,8 +74,11 @@ inline constexpr float parameterSmoothingSeconds = 0.025f;
 inline constexpr double outputGainRampSeconds = 0.02;
 inline constexpr double freezeRampSeconds = 0.04;
 
-/** Memory sizes: the tank's lines, every all-pass diffuser, the pre-delay's longest delay. */
-inline constexpr double lineMemorySeconds = 30.0;
+/** The ranges of SIZE and MOD the lines must serve. */
+inline constexpr float maxSize = 20.0f;
+inline constexpr float maxModDepthMs = 5.0f;
+
+/** Memory sizes: every all-pass diffuser, the pre-delay's longest delay. */
 inline constexpr double diffuserMemorySeconds = 0.05;
 inline constexpr float maxPreDelayMs = 250.0f;
 } // namespace EngineTables

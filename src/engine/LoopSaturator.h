@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+
+#include "Lanes.h"
 
 /** The drive stage inside the tank: every recirculating sample of FDN line i
     passes saturator cell i before it is written back. Each cell is a soft
@@ -33,15 +36,56 @@ public:
     /** Evaluates the drive law for a drive amount a (FEEDBACK, 0 .. 1.2). Pure; any thread. */
     static DriveLaw evaluateDriveLaw (float a) noexcept;
 
+    /** The drive law above a = 0.5, where it has no power law: for one amount,
+        or eight side by side. Pure; any thread.
+    */
+    template <typename Value>
+    struct DrivenLaw
+    {
+        Value preGain, postGain, emphasis, body, sagAmount, loopGainFactor;
+    };
+
+    template <typename Value>
+    static forcedinline DrivenLaw<Value> drivenLaw (const Value& a) noexcept
+    {
+        // postGain keeps the small-signal level in check as preGain rises.
+        const auto headroom = [] (const Value& preGain)
+        { return squareRoot (1.0f + (0.38f * preGain) * (0.38f * preGain)) / preGain; };
+
+        // Up to a = 1 ...
+        const Value t = 2.0f * (a - 0.5f);
+        const Value preGain = 1.0f + 1.4f * t;
+        const DrivenLaw<Value> lower{preGain,   headroom (preGain) * 1.04f * t + (1.0f - t),
+                                     0.38f * t, 0.22f * t,
+                                     0.45f * t, 1.0f + 0.035f * t};
+
+        // ... and beyond.
+        const Value u = 5.0f * (a - 1.0f);
+        const Value hotPreGain = 2.4f + 2.2f * u;
+        const DrivenLaw<Value> upper{hotPreGain,        headroom (hotPreGain) * (1.04f + 0.14f * u),
+                                     0.38f + 0.17f * u, 0.22f + 0.26f * u,
+                                     0.45f + 1.15f * u, 1.035f + 0.265f * u};
+
+        const auto low = a <= 1.0f;
+        return {select (low, lower.preGain, upper.preGain),
+                select (low, lower.postGain, upper.postGain),
+                select (low, lower.emphasis, upper.emphasis),
+                select (low, lower.body, upper.body),
+                select (low, lower.sagAmount, upper.sagAmount),
+                select (low, lower.loopGainFactor, upper.loopGainFactor)};
+    }
+
     /** Anti-aliased v / sqrt (1 + v^2): the difference quotient of its
         anti-derivative sqrt (1 + v^2) between the previous and this input,
         written as (v + p) / (r + rp) so equal inputs need no special case.
-        Updates the previous input and root. Pure arithmetic; any thread.
+        Updates the previous input and root. For one value or eight lanes.
     */
-    static float antiAliasedSaturate (float v, float& previousIn, float& previousRoot) noexcept
+    template <typename Value>
+    static forcedinline Value antiAliasedSaturate (const Value& v, Value& previousIn,
+                                                   Value& previousRoot) noexcept
     {
-        const float root = std::sqrt (v * v + 1.0f);
-        const float y = (v + previousIn) / (root + previousRoot);
+        const Value root = squareRoot (v * v + 1.0f);
+        const Value y = (v + previousIn) / (root + previousRoot);
         previousIn = v;
         previousRoot = root;
         return y;
@@ -57,18 +101,112 @@ public:
     */
     void setDrive (float amount, bool immediately) noexcept;
 
+    /** The most samples glideAhead runs at once. */
+    static constexpr int maxStretch = 32;
+
+    /** Runs the drive glide of the next numSamples ticks (at most maxStretch)
+        now, evaluating the drive law of their samples eight at a time; those
+        ticks then take their laws from here. Audio thread.
+    */
+    template <typename LanesType>
+    void glideAhead (int numSamples) noexcept;
+
+    /** What a tick changed of what sampleConstants gives. */
+    struct Changes
+    {
+        bool law = false;   // the drive glided
+        bool walks = false; // the random walks and the sag moved on
+    };
+
     /** Once per sample before the channels: drive glide, and every 16th sample
         the cells' random walks and the shared sag envelope.
     */
-    void tick() noexcept;
+    forcedinline Changes tick() noexcept
+    {
+        Changes changes;
 
-    /** One sample of line cell's signal on a channel (parity channel & 1).
-        Cells outside 0..7 return x. Audio thread; no allocation.
+        if (aheadNext < aheadCount)
+        {
+            law = lawAhead (aheadNext++);
+            changes.law = true;
+        }
+        else if (drive != driveTarget)
+        {
+            glideDrive();
+            changes.law = true;
+        }
+
+        // Counting modulo 16 keeps the same update points without ever overflowing.
+        tickCount = (tickCount + 1) & 15;
+
+        if (tickCount == 0)
+        {
+            updateWalks();
+            changes.walks = true;
+        }
+
+        return changes;
+    }
+
+    /** What every cell reads for one sample, the same for all channels: the
+        drive law's amounts, the coefficients, the asymmetry and the sag.
     */
-    float process (int cell, int channel, float x) noexcept;
+    template <typename LanesType>
+    struct SampleConstants
+    {
+        LanesType emphasisCoeff, emphasis, preGain, attackCoeff, sagBase, postGain, sagGain, darkeningGain,
+            body, dcPole, bodyCoeff, toneCoeff, asymmetry, release;
+    };
 
-    /** out[i] = process (i, channel, in[i]) for the eight lines, bit for bit. */
-    void processLines (int channel, const float* in, float* out) noexcept;
+    /** The constants of this sample, for every channel's process. */
+    template <typename LanesType>
+    forcedinline SampleConstants<LanesType> sampleConstants() const noexcept
+    {
+        using L = LanesType;
+        SampleConstants<L> k;
+        k.emphasisCoeff = L (emphasisCoeff);
+        k.attackCoeff = L (attackCoeff);
+        k.dcPole = L (dcPole);
+        k.bodyCoeff = L (bodyCoeff);
+        k.toneCoeff = L (toneCoeff);
+        updateSampleConstants (k, {true, true});
+        return k;
+    }
+
+    /** Brings the constants of the last sample up to this one's, after a tick that made the given changes. */
+    template <typename LanesType>
+    forcedinline void updateSampleConstants (SampleConstants<LanesType>& k, Changes changes) const noexcept
+    {
+        using L = LanesType;
+
+        if (changes.law)
+        {
+            k.emphasis = L (law.emphasis);
+            k.preGain = L (law.preGain);
+            k.postGain = L (law.postGain);
+            k.sagGain = L (2.8f * law.sagAmount);
+            k.darkeningGain = L (0.55f * law.sagAmount);
+            k.body = L (law.body);
+        }
+
+        if (changes.walks)
+        {
+            k.sagBase = L (0.7f * sagEnvelope);
+            k.release = releaseCoeff * L::load (releaseScale);
+        }
+
+        // Signal-dependent asymmetry for even harmonics, only while the emphasis is on.
+        if (changes.law || changes.walks)
+            k.asymmetry = law.emphasis > 1.0e-4f ? L::load (bias) + L::load (walk) : L (0.0f);
+    }
+
+    /** One sample of every line's recirculating signal on a channel (lane i
+        through cell i; the states are per parity, channel & 1), with this
+        sample's constants. Audio thread; no allocation.
+    */
+    template <typename LanesType>
+    forcedinline LanesType process (int channel, const LanesType& in,
+                                    const SampleConstants<LanesType>& k) noexcept;
 
     /** Factor by which the drive scales the tank's loop gain (0 .. 1.3). */
     float getLoopGainFactor() const noexcept { return law.loopGainFactor; }
@@ -80,28 +218,45 @@ private:
     /** Per-parity states of the eight cells, one entry per cell. */
     struct CellStates
     {
-        float emphasisLp[numCells];
-        float adaaPrevIn[numCells];
-        float adaaPrevRoot[numCells];
-        float dcPrevIn[numCells];
-        float dcOut[numCells];
-        float bodyLp[numCells];
-        float toneLp[numCells];
-        float envelope[numCells];
+        alignas (32) float emphasisLp[numCells];
+        alignas (32) float adaaPrevIn[numCells];
+        alignas (32) float adaaPrevRoot[numCells];
+        alignas (32) float dcPrevIn[numCells];
+        alignas (32) float dcOut[numCells];
+        alignas (32) float bodyLp[numCells];
+        alignas (32) float toneLp[numCells];
+        alignas (32) float envelope[numCells];
     };
 
-    /** The per-sample values that every cell reads, gathered once per call. */
-    struct CellConstants
+    /** Soft knee above 0.85 that never reaches 0.995. */
+    template <typename LanesType>
+    static forcedinline LanesType softClip (const LanesType& o) noexcept
     {
-        DriveLaw law;
-        float sagEnvelope;
-        bool biasOn;
-        float emphasisCoeff, bodyCoeff, toneCoeff, dcPole, attackCoeff, releaseCoeff;
-    };
+        const auto magnitude = absolute (o);
+        const auto q = maximum (magnitude - 0.85f, LanesType (0.0f));
+        const auto knee = 0.85f + 0.145f * q / (q + 0.145f);
+        const auto clipped = select (o >= 0.0f, knee, -knee);
+        return select (magnitude > 0.85f, clipped, o);
+    }
 
-    CellConstants currentConstants() const noexcept;
-    inline float processCell (CellStates& states, int cell, const CellConstants& constants,
-                              float x) const noexcept;
+    /** One step of the 20 ms drive glide, without the law. */
+    forcedinline void stepDrive() noexcept
+    {
+        if (std::abs (driveTarget - drive) > 1.0e-6f)
+            drive += (driveTarget - drive) * driveCoeff;
+        else
+            drive = driveTarget;
+    }
+
+    /** One step of the drive glide, and the drive law for the new amount. */
+    void glideDrive() noexcept;
+
+    DriveLaw lawAhead (int i) const noexcept
+    {
+        return {ahead.preGain[i], ahead.postGain[i],  ahead.emphasis[i],
+                ahead.body[i],    ahead.sagAmount[i], ahead.loopGainFactor[i]};
+    }
+
     void updateWalks() noexcept;
 
     double sampleRate = 44100.0;
@@ -115,17 +270,135 @@ private:
     float releaseCoeff = 0.0f;
 
     // Per-cell asymmetry and its slow random walk.
-    float bias[numCells]{};
-    float walk[numCells]{};
-    float releaseScale[numCells]{};
+    alignas (32) float bias[numCells]{};
+    alignas (32) float walk[numCells]{};
+    alignas (32) float releaseScale[numCells]{};
     uint32_t noiseState[numCells]{};
 
     CellStates parityStates[2]{};
 
     DriveLaw law;
+
+    // The laws of the samples glideAhead ran, and the next one a tick takes.
+    struct LawsAhead
+    {
+        alignas (32) float preGain[maxStretch + 8], postGain[maxStretch + 8], emphasis[maxStretch + 8],
+            body[maxStretch + 8], sagAmount[maxStretch + 8], loopGainFactor[maxStretch + 8];
+    };
+    LawsAhead ahead;
+    int aheadCount = 0;
+    int aheadNext = 0;
+
     float sagEnvelope = 0.0f;
     float driveTarget = 0.0f;
     float drive = 0.0f;
     float driveCoeff = 0.0f;
     int tickCount = 0;
 };
+
+template <typename LanesType>
+void LoopSaturator::glideAhead (int numSamples) noexcept
+{
+    using L = LanesType;
+    aheadNext = 0;
+    aheadCount = 0;
+
+    // The drive, sample by sample, while it glides; the group of eight that
+    // holds the last sample is filled up with its drive.
+    alignas (32) float drives[maxStretch + L::size];
+
+    while (aheadCount < std::min (numSamples, maxStretch) && drive != driveTarget)
+    {
+        stepDrive();
+        drives[aheadCount++] = drive;
+    }
+
+    for (int i = aheadCount; i % L::size != 0; ++i)
+        drives[i] = drive;
+
+    for (int i = 0; i < aheadCount; i += L::size)
+    {
+        const L amounts = L::load (drives + i);
+
+        // At 0.5 and below the law takes a power: sample by sample.
+        if (!allLanes (amounts > 0.5f))
+        {
+            for (int j = i; j < i + L::size; ++j)
+            {
+                const auto one = evaluateDriveLaw (drives[j]);
+                ahead.preGain[j] = one.preGain;
+                ahead.postGain[j] = one.postGain;
+                ahead.emphasis[j] = one.emphasis;
+                ahead.body[j] = one.body;
+                ahead.sagAmount[j] = one.sagAmount;
+                ahead.loopGainFactor[j] = one.loopGainFactor;
+            }
+
+            continue;
+        }
+
+        const auto laws = drivenLaw (amounts);
+        laws.preGain.store (ahead.preGain + i);
+        laws.postGain.store (ahead.postGain + i);
+        laws.emphasis.store (ahead.emphasis + i);
+        laws.body.store (ahead.body + i);
+        laws.sagAmount.store (ahead.sagAmount + i);
+        laws.loopGainFactor.store (ahead.loopGainFactor + i);
+    }
+}
+
+template <typename LanesType>
+forcedinline LanesType LoopSaturator::process (int channel, const LanesType& in,
+                                               const SampleConstants<LanesType>& k) noexcept
+{
+    using L = LanesType;
+    auto& s = parityStates[channel & 1];
+
+    // No audio reaches this bound; beyond it the squares below would
+    // overflow and turn a huge input into NaN instead of a full-scale output.
+    constexpr float maxInput = 1.0e15f;
+    const L x = clampLanes (in, L (-maxInput), L (maxInput));
+
+    // High-frequency emphasis, then the drive gain.
+    auto emphasisLp = L::load (s.emphasisLp);
+    emphasisLp = emphasisLp + (x - emphasisLp) * k.emphasisCoeff;
+    emphasisLp.store (s.emphasisLp);
+    L v = (x + k.emphasis * (x - emphasisLp)) * k.preGain;
+
+    // The asymmetry: even harmonics.
+    const L vSquared = v * v;
+    v = v + k.asymmetry * vSquared / (vSquared + 1.0f);
+
+    auto previousIn = L::load (s.adaaPrevIn);
+    auto previousRoot = L::load (s.adaaPrevRoot);
+    const L y = antiAliasedSaturate (v, previousIn, previousRoot);
+    previousIn.store (s.adaaPrevIn);
+    previousRoot.store (s.adaaPrevRoot);
+
+    // Peak envelope and rail sag.
+    const L level = absolute (y);
+    auto envelope = L::load (s.envelope);
+    const L coefficient = select (level > envelope, k.attackCoeff, k.release);
+    envelope = envelope + (level - envelope) * coefficient;
+    envelope.store (s.envelope);
+
+    const L sag = k.sagBase + 0.3f * envelope;
+    const L z = y * k.postGain / (1.0f + k.sagGain * maximum (L (0.0f), sag - 0.48f));
+
+    // DC blocker, body blend and a tone low-pass that darkens with the sag.
+    auto dcOut = L::load (s.dcOut);
+    dcOut = k.dcPole * dcOut + (z - L::load (s.dcPrevIn));
+    dcOut.store (s.dcOut);
+    z.store (s.dcPrevIn);
+
+    auto bodyLp = L::load (s.bodyLp);
+    bodyLp = bodyLp + (dcOut - bodyLp) * k.bodyCoeff;
+    bodyLp.store (s.bodyLp);
+
+    const L darkening = minimum (k.darkeningGain * sag, L (0.68f));
+    auto toneLp = L::load (s.toneLp);
+    toneLp = toneLp + (k.body * bodyLp + dcOut - toneLp) * (1.0f - darkening) * k.toneCoeff;
+    toneLp.store (s.toneLp);
+
+    return softClip (toneLp);
+}

@@ -7,7 +7,7 @@ void PreDelayLine::prepare (double newSampleRate, float maximumDelayMs, int numC
     const int length = std::max (64, (int)std::ceil ((maximumDelayMs + 5.0) / 1000.0 * sampleRate) + 16);
 
     longestDelay = (float)(length - 2);
-    memory.prepare (length, std::max (2, numChannels));
+    memory.prepare (length, (std::max (2, numChannels) + 1) / 2);
 
     currentDelay = targetDelay;
 
@@ -21,4 +21,18 @@ void PreDelayLine::setTarget (float delayMs, bool immediately) noexcept
 
     if (immediately)
         currentDelay = targetDelay;
+}
+
+void PreDelayLine::processSampleBySample (float* const* channels, int numPairs, int offset,
+                                          int numSamples) noexcept
+{
+    for (int i = offset; i < offset + numSamples; ++i)
+    {
+        const auto position = readPosition();
+
+        for (int pair = 0; pair < numPairs; ++pair)
+            processPair (pair, channels[2 * pair][i], channels[2 * pair + 1][i], position);
+
+        advance();
+    }
 }

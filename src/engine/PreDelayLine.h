@@ -21,23 +21,50 @@ public:
     */
     void setTarget (float delayMs, bool immediately) noexcept;
 
-    /** One sample of one channel: stores x and returns the delayed sample. */
-    float process (int channel, float x) noexcept
+    /** Where this sample's read lands: the same for every channel. */
+    DelayReadPosition<float> readPosition() const noexcept
     {
-        if (channel >= memory.getNumRows())
-            return x;
+        return memory.readPositions (std::min (longestDelay, currentDelay));
+    }
 
-        if (currentDelay < 0.1f)
+    /** One sample of channel pair (2 pair, 2 pair + 1), in place, read at this
+        sample's position: stores both inputs and replaces each with its
+        delayed sample. Audio thread, no allocation.
+    */
+    forcedinline void processPair (int pair, float& even, float& odd,
+                                   const DelayReadPosition<float>& position) noexcept
+    {
+        if (pair >= memory.getNumRows())
+            return;
+
+        const float inEven = even, inOdd = odd;
+
+        // Below a tenth of a sample the line passes its input through.
+        if (currentDelay >= 0.1f)
         {
-            memory.write (channel, x);
-            return x;
+            const float* before = memory.frame (pair, position.index);
+            const float* after = before + 2;
+            even = before[0] + (after[0] - before[0]) * position.fraction;
+            odd = before[1] + (after[1] - before[1]) * position.fraction;
         }
 
-        const float delay = std::min (longestDelay, currentDelay);
-        const float y = memory.readLinear (channel, memory.readPosition (delay));
-        memory.write (channel, x);
-        return y;
+        memory.writeFrameWith (pair,
+                               [=] (float* written)
+                               {
+                                   written[0] = inEven;
+                                   written[1] = inOdd;
+                               });
     }
+
+    /** numSamples samples of numChannels channels in place (an even count:
+        pairs), each read at its own position, then the glide and the write
+        position move on: the same as processPair for every pair and advance,
+        sample by sample. Eight samples go at once where their reads all reach
+        back beyond them, or where the line passes them all through. Audio
+        thread, no allocation.
+    */
+    template <typename LanesType>
+    void processStretch (float* const* channels, int numChannels, int numSamples) noexcept;
 
     /** Once per sample after all channels: glides the delay and moves the write position. */
     void advance() noexcept
@@ -53,7 +80,10 @@ public:
     float getCurrentDelaySamples() const noexcept { return currentDelay; }
 
 private:
-    DelayMemory memory;
+    /** processStretch for numSamples samples from offset, one sample at a time. */
+    void processSampleBySample (float* const* channels, int numPairs, int offset, int numSamples) noexcept;
+
+    DelayMemory<2> memory;
     float longestDelay = 0.0f; // length - 2
     double sampleRate = 44100.0;
     float maxDelayMs = 250.0f;
@@ -61,3 +91,77 @@ private:
     float targetDelay = 0.0f;
     float glideCoeff = 0.001f;
 };
+
+template <typename LanesType>
+void PreDelayLine::processStretch (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    using L = LanesType;
+    const int numPairs = std::min (numChannels / 2, memory.getNumRows());
+    const int length = memory.getLength();
+
+    if (length <= 0)
+        return;
+
+    for (int offset = 0; offset < numSamples; offset += L::size)
+    {
+        if (numSamples - offset < L::size)
+        {
+            processSampleBySample (channels, numPairs, offset, numSamples - offset);
+            break;
+        }
+
+        // The eight samples' delays, gliding sample by sample.
+        float delays[L::size];
+        float delay = currentDelay;
+        bool passingThrough = true, reachingBeyond = true;
+
+        for (auto& d : delays)
+        {
+            d = delay;
+            passingThrough = passingThrough && delay < 0.1f;
+            reachingBeyond = reachingBeyond && delay >= (float)(L::size + 1);
+            delay += (targetDelay - delay) * glideCoeff;
+        }
+
+        if (!passingThrough && !reachingBeyond)
+        {
+            processSampleBySample (channels, numPairs, offset, L::size);
+            continue;
+        }
+
+        const auto lane = laneIndicesOf (L{});
+        const auto writePositions = memory.getWritePosition() + lane;
+        const auto position =
+            delayReadPosition (select (writePositions < length, writePositions, writePositions - length),
+                               length, minimum (L (longestDelay), L::load (delays)));
+
+        for (int pair = 0; pair < numPairs; ++pair)
+        {
+            float* samples[2]{channels[2 * pair] + offset, channels[2 * pair + 1] + offset};
+            float frames[2 * L::size];
+
+            for (int i = 0; i < L::size; ++i)
+            {
+                frames[2 * i] = samples[0][i];
+                frames[2 * i + 1] = samples[1][i];
+            }
+
+            if (reachingBeyond)
+            {
+                for (int c = 0; c < 2; ++c)
+                {
+                    const auto before =
+                        memory.template gather<L> (pair, position.index, 0, decltype (lane) (c));
+                    const auto after =
+                        memory.template gather<L> (pair, position.index, 1, decltype (lane) (c));
+                    (before + (after - before) * position.fraction).store (samples[c]);
+                }
+            }
+
+            memory.writeSpan (pair, frames, L::size);
+        }
+
+        currentDelay = delay;
+        memory.advance (L::size);
+    }
+}

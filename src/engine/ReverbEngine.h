@@ -1,32 +1,34 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "AllpassDiffuser.h"
-#include "DampingFilter.h"
+#include "AllpassDiffuserBank.h"
+#include "DampingFilterBank.h"
 #include "EngineTables.h"
-#include "FdnDelayLine.h"
+#include "FdnDelayLines.h"
+#include "InputDiffuserBank.h"
 #include "LoopSaturator.h"
 #include "PreDelayLine.h"
 #include "ReverseEngine.h"
 #include "ShimmerBank.h"
-#include "SineLfo.h"
+#include "SineLfoBank.h"
 #include "TapeTransport.h"
 
 /** What the engine is told once per block, each value in its control's own units. */
 struct EngineSettings
 {
     float preDelayMs = 0.0f;
-    float size = 1.0f;      // scales the line delays, 0.1 .. 20
+    float size = 1.0f;      // scales the line delays, 0.1 .. 20 (the lines hold no more)
     float decay = 0.5f;     // loop gain at FEEDBACK 50 % and above, 0.10 .. 0.99
     float feedback = 0.8f;  // drive amount, 0 .. 1.2
     float diffusion = 0.5f; // 0 .. 1
     float mix = 0.5f;       // 0 dry .. 1 wet
     float lowCutHz = 20.0f;
     float highCutHz = 14000.0f;
-    float modDepthMs = 2.0f;
+    float modDepthMs = 2.0f; // 0 .. 5
     float warp = 0.0f;       // tape amount, 0 .. 1
     float shimmerMix = 0.0f; // 0 .. 1
     float shimmerPitchSemitones = 12.0f;
@@ -42,14 +44,38 @@ struct EngineSettings
     gain. It never sees the host: the processor hands it plain settings once
     per block.
 */
+class ReverbEngine;
+
+/** The engine's sample loop, built for processors with AVX-512 (AVX2 code
+    with more registers), for those with AVX2 (eight lanes in one register)
+    and for any processor. All give the same output; ReverbEngine runs the
+    fastest unless told otherwise.
+*/
+namespace engine_kernels
+{
+using Kernel = void (*) (ReverbEngine&, float* const*, int, int, int) noexcept;
+
+/** The AVX-512 and AVX2 builds, or nullptr where this compiler or processor has none. */
+Kernel avx512Kernel() noexcept;
+Kernel avx2Kernel() noexcept;
+
+Kernel genericKernel() noexcept;
+
+/** The first build of these three that this processor runs. */
+Kernel fastestKernel() noexcept;
+} // namespace engine_kernels
+
 class ReverbEngine
 {
 public:
     /** Sizes every memory for a sample rate and channel count (at least 2) and
         starts the engine as reset() does, with its glides at the initial
-        settings. Allocates: call it from prepareToPlay, never while processing.
+        settings. It runs the given build of the sample loop (the fastest
+        this processor runs by default, or if the given one is nullptr).
+        Allocates: call it from prepareToPlay, never while processing.
     */
-    void prepare (double sampleRate, int numChannels, const EngineSettings& initial);
+    void prepare (double sampleRate, int numChannels, const EngineSettings& initial,
+                  engine_kernels::Kernel sampleLoop = engine_kernels::fastestKernel());
 
     /** Clears every memory and filter, restarts the oscillators and noise
         sources and puts the glides at the settings last handed to prepare or
@@ -65,24 +91,157 @@ public:
     void process (float* const* channels, int numChannels, int numInputChannels, int numSamples,
                   const EngineSettings& settings) noexcept;
 
+    /** Where the lines' longest read can reach, in ms: the largest SIZE, MOD and tape offset. */
+    static constexpr float longestLineReadMs = EngineTables::maxSize * EngineTables::lineMsPerSize.back() +
+                                               EngineTables::lineOffsetMs.back() +
+                                               EngineTables::maxModDepthMs + TapeTransport::maxLineOffsetMs;
+
 private:
     static constexpr int numLines = EngineTables::numLines;
-    static constexpr int numInputDiffusers = EngineTables::numInputDiffusers;
 
-    struct TankInputs;
+    template <typename LanesType>
+    struct ReadInputs;
+    template <typename LanesType>
+    struct WriteInputs;
+    template <typename LanesType, int numTanks>
+    struct TankLanes;
+    template <typename LanesType, int numTanks>
+    struct TankHalfway;
+    template <typename LanesType>
+    struct LineTaps;
+    struct Stretch;
 
     /** Hands a block's settings to the stages. */
     void applyBlockSettings (const EngineSettings& settings) noexcept;
 
-    /** One channel's step through the eight-line tank: returns the wet sample. */
-    float processTank (int channel, float diffusedInput, const TankInputs& in) noexcept;
+    // The sample loop (EngineKernel.h), in a lane type of one instruction set.
 
-    /** Moves every stage's write position on by one sample, after all channels. */
-    void advance() noexcept;
+    /** One block, in stretches of at most scratchLength samples. */
+    template <typename LanesType>
+    void runSamples (float* const* channels, int numChannels, int numInputChannels, int numSamples) noexcept;
+
+    /** A stretch's inputs into the dry rows and through the pre-delay, and
+        through reverse and input diffusion where they can run ahead.
+    */
+    template <typename LanesType>
+    void runInputStages (Stretch& stretch, float* const* channels, int numChannels,
+                         int numInputChannels) noexcept;
+
+    /** Whether every line read of the coming stretch stays more than 3 samples
+        behind the write position, so that a sample's reads may run before
+        the previous sample's writes.
+    */
+    bool linesReachPastNextWrite() const noexcept;
+
+    /** A stereo stretch's tank steps, each sample's writes overlapped with
+        the next sample's reads.
+    */
+    template <typename LanesType>
+    void runStereoTanksOverlapped (Stretch& stretch, ReadInputs<LanesType>& reads,
+                                   WriteInputs<LanesType>& writes) noexcept;
+
+    /** A stretch's tank steps one sample after the other, for any channel count. */
+    template <typename LanesType>
+    void runTanksSampleBySample (Stretch& stretch, ReadInputs<LanesType>& reads,
+                                 WriteInputs<LanesType>& writes, int numChannels) noexcept;
+
+    /** The dry and wet mix of a stretch into the channels. */
+    template <typename LanesType>
+    void mixStretch (const Stretch& stretch, float* const* channels, int numChannels) noexcept;
+
+    /** Sample i's glides and modulation for the tank reads (SIZE, MOD, the
+        LFOs, the freeze amount and the shimmer blend).
+    */
+    template <typename LanesType>
+    void nextReadInputs (ReadInputs<LanesType>& in, Stretch& stretch, int i) noexcept;
+
+    /** Sample i's glides and drive step for the tank writes (DECAY, the
+        drive), and its MIX and output gain for the mix.
+    */
+    template <typename LanesType>
+    void nextWriteInputs (WriteInputs<LanesType>& in, Stretch& stretch, int i) noexcept;
+
+    /** Sample i of a channel pair through the input stages, unless they ran
+        ahead; and their move on after the sample.
+    */
+    template <typename LanesType>
+    void inputStagesOfSample (const Stretch& stretch, int even, int i) noexcept;
+    template <typename LanesType>
+    void advanceInputStages (const Stretch& stretch) noexcept;
+
+    /** Sample i of a channel pair's freeze lock, reverse and input diffusion. */
+    template <typename LanesType>
+    void lockReverseAndDiffuse (int even, int i, float freeze, float inputCoefficient) noexcept;
+
+    /** The stages of one sample's step through the eight-line tanks of
+        numTanks channels from firstChannel: line reads (framesAhead 1 reads
+        for the sample after the one whose lines are still to be written;
+        with taps, a stereo pair's reads that step on with the write position
+        keep the frames they share with the last ones), shimmer heads,
+        in-loop diffusers with the Hadamard mix and the wet taps; then
+        dampers, drive, and the line writes with sample i of the diffused
+        input, whose place the wet sample takes.
+    */
+    template <typename LanesType, int numTanks>
+    void readLines (int firstChannel, int framesAhead, const ReadInputs<LanesType>& in,
+                    TankLanes<LanesType, numTanks>& lineOut, LineTaps<LanesType>* taps) const noexcept;
+    template <typename LanesType, int numTanks>
+    void passShimmerHeads (int firstChannel, const ReadInputs<LanesType>& in,
+                           TankLanes<LanesType, numTanks>& lineOut) noexcept;
+    template <typename LanesType, int numTanks>
+    void diffuseAndMix (int firstChannel, const ReadInputs<LanesType>& in,
+                        const TankLanes<LanesType, numTanks>& lineOut,
+                        TankHalfway<LanesType, numTanks>& out) noexcept;
+    template <typename LanesType, int numTanks>
+    void damp (int firstChannel, const TankHalfway<LanesType, numTanks>& halfway,
+               TankLanes<LanesType, numTanks>& damped) noexcept;
+    template <typename LanesType, int numTanks>
+    void drive (int firstChannel, const WriteInputs<LanesType>& in,
+                TankLanes<LanesType, numTanks>& signal) noexcept;
+    template <typename LanesType, int numTanks>
+    void writeLines (int firstChannel, const TankHalfway<LanesType, numTanks>& halfway,
+                     const TankLanes<LanesType, numTanks>& driven, int i,
+                     const WriteInputs<LanesType>& in) noexcept;
+
+    /** The first half of the step: the stages up to the mix and the wet taps. */
+    template <typename LanesType, int numTanks>
+    void readTanks (int firstChannel, int framesAhead, const ReadInputs<LanesType>& in,
+                    TankHalfway<LanesType, numTanks>& out, LineTaps<LanesType>* taps) noexcept;
+
+    /** The second half: from the dampers to the line writes. The wet samples become the last ones. */
+    template <typename LanesType, int numTanks>
+    void writeTanks (int firstChannel, const TankHalfway<LanesType, numTanks>& halfway, int i,
+                     const WriteInputs<LanesType>& in) noexcept;
+
+    /** A stereo sample's second half with the next sample's first half
+        (its reads one frame ahead), the two interleaved stage by stage.
+    */
+    template <typename LanesType>
+    void readAndWriteTanks (int i, const ReadInputs<LanesType>& reads, const WriteInputs<LanesType>& writes,
+                            const TankHalfway<LanesType, 2>& current, TankHalfway<LanesType, 2>& next,
+                            LineTaps<LanesType>& taps) noexcept;
+
+    /** Both halves of sample i, one after the other. */
+    template <typename LanesType, int numTanks>
+    void stepTanks (int firstChannel, int i, const ReadInputs<LanesType>& reads,
+                    const WriteInputs<LanesType>& writes) noexcept;
+
+    /** Moves the stages of the reads on by one sample, after all channels; the lines move on after the
+     * writes. */
+    template <typename LanesType>
+    void advanceReads() noexcept;
+
+    /** Samples the input stages run ahead of the tank at a time. */
+    static constexpr int scratchLength = InputDiffuserBank::maxStretch;
+    static_assert (scratchLength == ReverseEngine::maxStretch && scratchLength == LoopSaturator::maxStretch);
+
+    template <typename LanesType>
+    friend void runEngineSamples (ReverbEngine&, float* const*, int, int, int) noexcept;
 
     double sampleRate = 44100.0;
     int numPreparedChannels = 0;
     EngineSettings lastSettings;
+    engine_kernels::Kernel kernel = engine_kernels::genericKernel();
 
     // SIZE, MOD, MIX and DECAY glide per sample with one 25 ms one-pole.
     float smoothedSize = 1.0f;
@@ -93,15 +252,21 @@ private:
     float lastWet[2]{};
 
     PreDelayLine preDelay;
-    std::array<FdnDelayLine, numLines> fdnLines;
-    std::array<SineLfo, numLines> lineLfos;
-    std::array<DampingFilter, numLines> dampers;
-    std::array<AllpassDiffuser, numInputDiffusers> inputDiffusers;
-    std::array<AllpassDiffuser, numLines> loopDiffusers;
+    FdnDelayLines fdnLines;
+    SineLfoBank lineLfos;
+    DampingFilterBank dampers;
+    InputDiffuserBank inputDiffusers;
+    AllpassDiffuserBank loopDiffusers;
     ShimmerBank shimmerHeads; // head i serves line i
     LoopSaturator saturator;
     TapeTransport tape;
     ReverseEngine reverser;
 
     juce::SmoothedValue<float> outputGain, freezeGain;
+
+    // The input stages' samples of one stretch, per channel (pairs): the dry
+    // input, the signal through pre-delay, freeze lock and reverse, and that
+    // signal diffused.
+    std::vector<float> scratch;
+    std::vector<float*> dryRows, reversedRows, diffusedRows;
 };

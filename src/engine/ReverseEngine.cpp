@@ -5,7 +5,7 @@ void ReverseEngine::prepare (double newSampleRate, int numChannels)
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     const int length = std::max (256, (int)std::ceil (4.2 * sampleRate) + 64);
     longestDelay = (float)(length - 4);
-    memory.prepare (length, std::max (2, numChannels));
+    memory.prepare (length, (std::max (2, numChannels) + 1) / 2);
     phase = 0.0f;
 
     mixRamp.reset (sampleRate, 0.04);

@@ -5,9 +5,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include "FastSine.h"
-#include "VectorDispatch.h"
-
 ShimmerBand shimmerBandFor (float semitones, float sampleRate) noexcept
 {
     const float c = std::clamp (semitones / 12.0f, -1.0f, 1.0f);
@@ -57,7 +54,7 @@ void ShimmerBank::prepare (double newSampleRate, int newNumChannels, const float
         for (int h = 0; h < numHeads; ++h)
             lowpass1[slot][h] = lowpass2[slot][h] = dcPrevIn[slot][h] = dcOut[slot][h] = 0.0f;
 
-    memory.prepare (std::max (8, (int)(0.35f * fs)), numChannels * numHeads);
+    memory.prepare (std::max (8, (int)(0.35f * fs)), numChannels);
 }
 
 void ShimmerBank::setSemitones (int head, float value) noexcept
@@ -83,96 +80,12 @@ void ShimmerBank::updateCoefficients (int head) noexcept
     dcPole[head] = band.dcPole;
 }
 
-TALVENORISCO_EIGHT_LANES void ShimmerBank::processLines (int channel, const float* in, float* out) noexcept
+void ShimmerBank::updateDrifts() noexcept
 {
-    if (channel >= numChannels)
-    {
-        std::copy (in, in + numHeads, out);
-        return;
-    }
-
-    // Written before reading, so a read delay of 0 returns the new sample.
-    const float* rows[numHeads];
-
     for (int h = 0; h < numHeads; ++h)
     {
-        const int row = channel * numHeads + h;
-        memory.write (row, in[h]);
-        rows[h] = memory.row (row);
-    }
-
-    // Odd channels run a quarter period later, so left and right crossfade at different points.
-    const float parityOffset = (channel & 1) != 0 ? 0.25f : 0.0f;
-    float delays[2][numHeads], windowT[numHeads], windowU[numHeads];
-
-    for (int h = 0; h < numHeads; ++h)
-    {
-        const float shifted = phase[h] + parityOffset;
-        const float t = shifted >= 1.0f ? shifted - 1.0f : shifted;
-        const float half = t + 0.5f;
-        const float u = half >= 1.0f ? half - 1.0f : half;
-
-        // Constant-power windows half a period apart, sin (pi t) and sin (pi u) = |cos (pi t)|.
-        const auto windows = crossfadeWindows (t);
-        windowT[h] = windows.sine;
-        windowU[h] = windows.cosine;
-        delays[0][h] = t * window[h];
-        delays[1][h] = u * window[h];
-    }
-
-    int index[2][numHeads];
-    float fraction[2][numHeads];
-
-    for (int tap = 0; tap < 2; ++tap)
-        delayReadPositions<numHeads> (memory.getWritePosition(), memory.getLength(), delays[tap], index[tap],
-                                      fraction[tap]);
-
-    // The four points around every tap, gathered one by one.
-    float points[4][2][numHeads];
-
-    for (int tap = 0; tap < 2; ++tap)
-        for (int k = 0; k < 4; ++k)
-            for (int h = 0; h < numHeads; ++h)
-                points[k][tap][h] = rows[h][index[tap][h] + k - 1];
-
-    // Cubic reads, crossfade, DC blocker and two low-passes per head.
-    const int j = channel & (numFilterSlots - 1);
-
-    for (int h = 0; h < numHeads; ++h)
-    {
-        const float tapT =
-            cubicHermite (points[0][0][h], points[1][0][h], points[2][0][h], points[3][0][h], fraction[0][h]);
-        const float tapU =
-            cubicHermite (points[0][1][h], points[1][1][h], points[2][1][h], points[3][1][h], fraction[1][h]);
-        const float s = tapT * windowT[h] + tapU * windowU[h];
-        const float y = (s + dcOut[j][h] - dcPrevIn[j][h]) * dcPole[h];
-        dcPrevIn[j][h] = s;
-        dcOut[j][h] = y;
-
-        lowpass1[j][h] += (y - lowpass1[j][h]) * lowpassCoeff[h];
-        lowpass2[j][h] += (lowpass1[j][h] - lowpass2[j][h]) * lowpassCoeff[h];
-        out[h] = lowpass2[j][h] * gain[h];
-    }
-}
-
-TALVENORISCO_EIGHT_LANES void ShimmerBank::advance() noexcept
-{
-    memory.advance();
-
-    if (memory.getWritePosition() % 64 == 0)
-    {
-        for (int h = 0; h < numHeads; ++h)
-        {
-            driftCents[h] =
-                std::clamp (0.995f * driftCents[h] + 0.45f * xorshiftNoise (noiseState[h]), -8.0f, 8.0f);
-            updatePhaseIncrement (h);
-        }
-    }
-
-    for (int h = 0; h < numHeads; ++h)
-    {
-        const float moved = phase[h] + phaseIncrement[h];
-        const float wrappedDown = moved >= 1.0f ? moved - 1.0f : moved;
-        phase[h] = moved < 0.0f ? moved + 1.0f : wrappedDown;
+        driftCents[h] =
+            std::clamp (0.995f * driftCents[h] + 0.45f * xorshiftNoise (noiseState[h]), -8.0f, 8.0f);
+        updatePhaseIncrement (h);
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "DelayMemory.h"
+#include "FastSine.h"
 
 /** Output band of a shimmer head for an interval: up-shifts get a brighter
     band (low-pass 3200 to 5000 Hz, DC blocker 55 to 100 Hz, gain 1.15),
@@ -27,8 +28,8 @@ float shimmerPhaseIncrement (float driftCents, float semitones, float window) no
     windows that are silent where a tap's delay jumps; a slow random drift of
     a few cents keeps the heads from locking, and a pitch-dependent DC blocker
     and double low-pass band-limit the result. Every per-head value is stored
-    column-wise so one call handles the eight lines of a channel as vector
-    code; only the loads of the tap points go one by one.
+    column-wise and the memory holds frames of eight, so one call handles the
+    eight lines of a channel as eight lanes.
 */
 class ShimmerBank
 {
@@ -48,14 +49,27 @@ public:
     */
     void setSemitones (int head, float value) noexcept;
 
-    /** out[i] = head i's transposed, band-limited answer to in[i] on a
-        channel, after writing in[i] into head i's memory. Channels without
-        memory copy in to out. Audio thread; no allocation.
+    /** Lane i: head i's transposed, band-limited answer to lane i of in on a
+        channel, after writing in into the heads' memory. Channels without
+        memory pass through. Audio thread; no allocation.
     */
-    void processLines (int channel, const float* in, float* out) noexcept;
+    template <typename LanesType>
+    forcedinline LanesType process (int channel, const LanesType& in) noexcept;
 
     /** Once per sample after all channels: write position, drifts, phases. */
-    void advance() noexcept;
+    template <typename LanesType = Lanes>
+    forcedinline void advance() noexcept
+    {
+        memory.advance();
+
+        // The drifts move on every 64th write position, the wrap to 0 included.
+        if (memory.getWritePosition() % 64 == 0)
+            updateDrifts();
+
+        const auto moved = LanesType::load (phase) + LanesType::load (phaseIncrement);
+        const auto wrappedDown = select (moved >= 1.0f, moved - 1.0f, moved);
+        select (moved < 0.0f, moved + 1.0f, wrappedDown).store (phase);
+    }
 
     /** Output gain of a head's current band (1.15 up, 1.18 down). */
     float getGain (int head) const noexcept { return gain[head]; }
@@ -70,26 +84,68 @@ private:
     static constexpr int numFilterSlots = 4;
 
     void updateCoefficients (int head) noexcept;
+    void updateDrifts() noexcept;
     void updatePhaseIncrement (int head) noexcept;
 
-    // Row channel * numHeads + head holds one head's memory of one channel.
-    DelayMemory memory;
+    // Row c holds the eight heads' memories of channel c, head h in lane h.
+    DelayMemory<8> memory;
     int numChannels = 0;
     double sampleRate = 44100.0;
 
-    float window[numHeads]{};
-    float phase[numHeads]{};
-    float phaseIncrement[numHeads]{};
+    alignas (32) float window[numHeads]{};
+    alignas (32) float phase[numHeads]{};
+    alignas (32) float phaseIncrement[numHeads]{};
     float semitones[numHeads]{12.0f, 12.0f, 12.0f, 12.0f, 12.0f, 12.0f, 12.0f, 12.0f};
     uint32_t noiseState[numHeads]{};
     float driftCents[numHeads]{};
-    float lowpassCoeff[numHeads]{};
-    float dcPole[numHeads]{};
-    float gain[numHeads]{};
+    alignas (32) float lowpassCoeff[numHeads]{};
+    alignas (32) float dcPole[numHeads]{};
+    alignas (32) float gain[numHeads]{};
 
     // Filter states per slot (channel & 3) and head.
-    float lowpass1[numFilterSlots][numHeads]{};
-    float lowpass2[numFilterSlots][numHeads]{};
-    float dcPrevIn[numFilterSlots][numHeads]{};
-    float dcOut[numFilterSlots][numHeads]{};
+    alignas (32) float lowpass1[numFilterSlots][numHeads]{};
+    alignas (32) float lowpass2[numFilterSlots][numHeads]{};
+    alignas (32) float dcPrevIn[numFilterSlots][numHeads]{};
+    alignas (32) float dcOut[numFilterSlots][numHeads]{};
 };
+
+template <typename LanesType>
+forcedinline LanesType ShimmerBank::process (int channel, const LanesType& in) noexcept
+{
+    using L = LanesType;
+
+    if (channel >= numChannels)
+        return in;
+
+    // Written before reading, so a read delay of 0 returns the new sample.
+    memory.writeFrame (channel, in);
+
+    // Odd channels run a quarter period later, so left and right crossfade at different points.
+    const float parityOffset = (channel & 1) != 0 ? 0.25f : 0.0f;
+    const L shifted = L::load (phase) + parityOffset;
+    const L t = select (shifted >= 1.0f, shifted - 1.0f, shifted);
+    const L half = t + 0.5f;
+    const L u = select (half >= 1.0f, half - 1.0f, half);
+
+    // Constant-power windows half a period apart, sin (pi t) and sin (pi u) = |cos (pi t)|.
+    const auto windows = crossfadeWindows (t);
+    const L windowLength = L::load (window);
+    const L tapT = memory.readCubic (channel, memory.readPositions (t * windowLength));
+    const L tapU = memory.readCubic (channel, memory.readPositions (u * windowLength));
+    const L s = tapT * windows.sine + tapU * windows.cosine;
+
+    // DC blocker and two low-passes, states per slot channel & 3.
+    const int j = channel & (numFilterSlots - 1);
+    const L y = (s + L::load (dcOut[j]) - L::load (dcPrevIn[j])) * L::load (dcPole);
+    s.store (dcPrevIn[j]);
+    y.store (dcOut[j]);
+
+    const L coefficient = L::load (lowpassCoeff);
+    auto lowpassFirst = L::load (lowpass1[j]);
+    auto lowpassSecond = L::load (lowpass2[j]);
+    lowpassFirst = lowpassFirst + (y - lowpassFirst) * coefficient;
+    lowpassSecond = lowpassSecond + (lowpassFirst - lowpassSecond) * coefficient;
+    lowpassFirst.store (lowpass1[j]);
+    lowpassSecond.store (lowpass2[j]);
+    return lowpassSecond * L::load (gain);
+}

@@ -6,8 +6,6 @@
 #include <juce_core/juce_core.h>
 
 #include "DspHelpers.h"
-#include "FastSine.h"
-#include "VectorDispatch.h"
 
 namespace
 {
@@ -32,13 +30,6 @@ constexpr VoiceConstants voiceConstants[TapeTransport::numVoices] {
 // clang-format on
 
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
-
-/** Adds an increment to a phase in radians, keeping it below 2 pi. */
-float advancePhase (float phase, float increment) noexcept
-{
-    phase += increment;
-    return phase >= twoPi ? phase - twoPi : phase;
-}
 } // namespace
 
 int TapeTransport::dragThreshold (float w) noexcept
@@ -74,11 +65,7 @@ void TapeTransport::prepare (double newSampleRate) noexcept
         noiseState[v] = voice.seed;
     }
 
-    for (int parity = 0; parity < 2; ++parity)
-    {
-        std::fill (std::begin (tapeLineOffsetMs[parity]), std::end (tapeLineOffsetMs[parity]), 0.0f);
-        std::fill (std::begin (tapeDiffuserOffsetMs[parity]), std::end (tapeDiffuserOffsetMs[parity]), 0.0f);
-    }
+    clearOffsets();
 }
 
 void TapeTransport::setAmount (float value, bool immediately) noexcept
@@ -106,95 +93,13 @@ void TapeTransport::updateDriftsAndDrags (int dragThreshold) noexcept
     }
 }
 
-TALVENORISCO_EIGHT_LANES void TapeTransport::tick() noexcept
+void TapeTransport::clearOffsets() noexcept
 {
-    if (std::abs (amountTarget - amount) > 1.0e-5f)
-        amount += (amountTarget - amount) * amountCoeff;
-    else
-        amount = amountTarget;
-
-    const float w = amount;
-    const float a = w * w;
-
-    // Tape off: no offsets, and every oscillator, drift and drag waits where it is.
-    if (w <= 5.0e-4f)
+    for (int parity = 0; parity < 2; ++parity)
     {
-        for (int parity = 0; parity < 2; ++parity)
-        {
-            std::fill (std::begin (tapeLineOffsetMs[parity]), std::end (tapeLineOffsetMs[parity]), 0.0f);
-            std::fill (std::begin (tapeDiffuserOffsetMs[parity]), std::end (tapeDiffuserOffsetMs[parity]),
-                       0.0f);
-        }
-        return;
+        std::fill (std::begin (tapeLineOffsetMs[parity]), std::end (tapeLineOffsetMs[parity]), 0.0f);
+        std::fill (std::begin (tapeDiffuserOffsetMs[parity]), std::end (tapeDiffuserOffsetMs[parity]), 0.0f);
     }
 
-    // Counting modulo 16 keeps the same update points without ever overflowing.
-    tickCount = (tickCount + 1) & 15;
-
-    for (int v = 0; v < numVoices; ++v)
-    {
-        wowPhase[v] = advancePhase (wowPhase[v], wowIncrement[v]);
-        flutterPhase[v] = advancePhase (flutterPhase[v], flutterIncrement[v]);
-        weavePhase[v] = advancePhase (weavePhase[v], weaveIncrement[v]);
-    }
-
-    if (tickCount == 0)
-        updateDriftsAndDrags (dragThreshold (w));
-
-    // Depths in ms grow with both W and W^2: gentle in the lower half, strong at the top.
-    const float flutterDepth = 0.62f * a + 0.18f * w;
-    const float driftDepth = 0.35f * w + 1.25f * a;
-    const float wowDepth = 0.38f * w + 1.62f * a;
-    const float dragDepth = 1.15f * a;
-    const float weaveDepth = 0.14f * w + 0.36f * a;
-    const float diffuserDepth = 0.055f * w + 0.045f * a;
-
-    // Coefficients as locals: the compiler then knows the voice loop cannot
-    // change them and turns its selects into vector code.
-    const float dragKeep = 1.0f - dragReleaseCoeff;
-    const float dragRise = dragAttackCoeff;
-    const float dragFall = dragReleaseCoeff;
-    const float driftGlide = driftCoeff;
-
-    for (int v = 0; v < numVoices; ++v)
-    {
-        driftSmoothed[v] += (drift[v] - driftSmoothed[v]) * driftGlide;
-        const float decayedDrag = drag[v] * dragKeep;
-        const float newDrag = drag[v] > 1.0e-4f ? decayedDrag : 0.0f;
-        drag[v] = newDrag;
-        const float dragCoeff = newDrag > dragSmoothed[v] ? dragRise : dragFall;
-        dragSmoothed[v] += (newDrag - dragSmoothed[v]) * dragCoeff;
-
-        // Three sine/cosine pairs give all eight shapes through the double
-        // and triple angle identities.
-        const auto wowAngle = fastSinCos (wowPhase[v]);
-        const auto weaveAngle = fastSinCos (weavePhase[v]);
-        const auto flutterAngle = fastSinCos (flutterPhase[v]);
-
-        const float wowDouble = 2.0f * wowAngle.sine * wowAngle.cosine;
-        const float weaveDoubleSine = 2.0f * weaveAngle.sine * weaveAngle.cosine;
-        const float weaveDoubleCosine = 1.0f - 2.0f * weaveAngle.sine * weaveAngle.sine;
-        const float weaveAgainstWow = weaveDoubleCosine * wowAngle.cosine + weaveDoubleSine * wowAngle.sine;
-        const float flutterTripleCosine =
-            flutterAngle.cosine * (4.0f * flutterAngle.cosine * flutterAngle.cosine - 3.0f);
-        const float flutterTripleSine =
-            flutterAngle.sine * (3.0f - 4.0f * flutterAngle.sine * flutterAngle.sine);
-
-        const float wow = wowAngle.sine + 0.25f * wowDouble;
-        const float weave = weaveAngle.sine + 0.3f * weaveAgainstWow;
-
-        const float driftTerm = driftDepth * driftSmoothed[v];
-        const float wowTerm = wowDepth * wow;
-        const float dragTerm = dragDepth * dragSmoothed[v];
-        const float weaveTerm = weaveDepth * weave;
-
-        // The parities share wow, drift and drag; flutter in quadrature, weave opposed.
-        tapeLineOffsetMs[0][v] = flutterDepth * (flutterAngle.sine + 0.15f * flutterTripleCosine) +
-                                 driftTerm + wowTerm + dragTerm + weaveTerm;
-        tapeLineOffsetMs[1][v] = flutterDepth * (flutterAngle.cosine - 0.15f * flutterTripleSine) +
-                                 driftTerm + wowTerm + dragTerm - weaveTerm;
-
-        tapeDiffuserOffsetMs[0][v] = (weave + wow + driftSmoothed[v]) * diffuserDepth;
-        tapeDiffuserOffsetMs[1][v] = (wow - weave + driftSmoothed[v]) * diffuserDepth;
-    }
+    offsetsCleared = true;
 }

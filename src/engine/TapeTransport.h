@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "FastSine.h"
+
 /** An unsteady tape transport: eight voices, one per tank line, each with a
     motor wow, a scrape flutter, an azimuth weave, a random drift and rare
     capstan drag events. Produces per-sample delay offsets in milliseconds for
@@ -14,6 +16,11 @@ class TapeTransport
 {
 public:
     static constexpr int numVoices = 8;
+
+    /** The largest line offset in ms that any WARP can give: flutter, drift,
+        wow, drag and weave at their deepest (W = 1) and their shapes' peaks.
+    */
+    static constexpr float maxLineOffsetMs = 0.8f * 1.15f + 1.6f + 2.0f * 1.25f + 1.15f + 0.5f * 1.3f;
 
     /** Drag events per 65536 drift updates at a WARP amount w: none below about 0.4043, 23 at 1. */
     static int dragThreshold (float w) noexcept;
@@ -28,8 +35,11 @@ public:
     */
     void setAmount (float value, bool immediately) noexcept;
 
-    /** Once per sample after the channels; the offsets serve the next sample. */
-    void tick() noexcept;
+    /** Once per sample after the channels; the offsets serve the next sample.
+        The voices run as eight lanes of the given lane type.
+    */
+    template <typename LanesType = Lanes>
+    forcedinline void tick() noexcept;
 
     /** Offsets in ms added to the eight FDN read delays of a channel parity. */
     const float* getLineOffsetsMs (int parity) const noexcept { return tapeLineOffsetMs[parity & 1]; }
@@ -38,6 +48,46 @@ public:
     const float* getDiffuserOffsetsMs (int parity) const noexcept { return tapeDiffuserOffsetMs[parity & 1]; }
 
 private:
+    /** Depths in ms of each motion for an amount W: they grow with both W and
+        W^2, gentle in the lower half, strong at the top.
+    */
+    struct Depths
+    {
+        float amount = -1.0f; // the W they were taken for
+        float flutter, drift, wow, drag, weave, diffuser;
+    };
+
+    static forcedinline Depths depthsFor (float w) noexcept
+    {
+        const float a = w * w;
+        return {w,         0.62f * a + 0.18f * w, 0.35f * w + 1.25f * a,  0.38f * w + 1.62f * a,
+                1.15f * a, 0.14f * w + 0.36f * a, 0.055f * w + 0.045f * a};
+    }
+
+    /** Smooths the amount; false (and all offsets 0) while the tape is off. */
+    forcedinline bool updateAmount() noexcept
+    {
+        if (std::abs (amountTarget - amount) > 1.0e-5f)
+            amount += (amountTarget - amount) * amountCoeff;
+        else
+            amount = amountTarget;
+
+        // Tape off: no offsets, and every oscillator, drift and drag waits where it is.
+        if (amount > 5.0e-4f)
+        {
+            offsetsCleared = false;
+            return true;
+        }
+
+        if (!offsetsCleared)
+            clearOffsets();
+
+        return false;
+    }
+
+    void clearOffsets() noexcept;
+
+    /** Every 16th active tick: the random walks and the capstan drag events. */
     void updateDriftsAndDrags (int dragThreshold) noexcept;
 
     double sampleRate = 44100.0;
@@ -48,19 +98,97 @@ private:
     float dragAttackCoeff = 0.0f;
     float dragReleaseCoeff = 0.0f;
     int tickCount = 0;
+    bool offsetsCleared = false;
+    Depths depths;
 
-    float wowPhase[numVoices]{};
-    float wowIncrement[numVoices]{};
-    float flutterPhase[numVoices]{};
-    float flutterIncrement[numVoices]{};
-    float weavePhase[numVoices]{};
-    float weaveIncrement[numVoices]{};
-    float drift[numVoices]{};
-    float driftSmoothed[numVoices]{};
-    float drag[numVoices]{};
-    float dragSmoothed[numVoices]{};
+    alignas (32) float wowPhase[numVoices]{};
+    alignas (32) float wowIncrement[numVoices]{};
+    alignas (32) float flutterPhase[numVoices]{};
+    alignas (32) float flutterIncrement[numVoices]{};
+    alignas (32) float weavePhase[numVoices]{};
+    alignas (32) float weaveIncrement[numVoices]{};
+    alignas (32) float drift[numVoices]{};
+    alignas (32) float driftSmoothed[numVoices]{};
+    alignas (32) float drag[numVoices]{};
+    alignas (32) float dragSmoothed[numVoices]{};
     uint32_t noiseState[numVoices]{};
 
-    float tapeLineOffsetMs[2][numVoices]{};
-    float tapeDiffuserOffsetMs[2][numVoices]{};
+    alignas (32) float tapeLineOffsetMs[2][numVoices]{};
+    alignas (32) float tapeDiffuserOffsetMs[2][numVoices]{};
 };
+
+template <typename LanesType>
+forcedinline void TapeTransport::tick() noexcept
+{
+    using L = LanesType;
+
+    if (!updateAmount())
+        return;
+
+    const float w = amount;
+
+    // Counting modulo 16 keeps the same update points without ever overflowing.
+    tickCount = (tickCount + 1) & 15;
+
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+    const auto advancePhase = [] (float* phases, const float* increments)
+    {
+        const L moved = L::load (phases) + L::load (increments);
+        select (moved >= twoPi, moved - twoPi, moved).store (phases);
+    };
+
+    advancePhase (wowPhase, wowIncrement);
+    advancePhase (flutterPhase, flutterIncrement);
+    advancePhase (weavePhase, weaveIncrement);
+
+    if (tickCount == 0)
+        updateDriftsAndDrags (dragThreshold (w));
+
+    if (w != depths.amount)
+        depths = depthsFor (w);
+
+    auto smoothedDrift = L::load (driftSmoothed);
+    smoothedDrift = smoothedDrift + (L::load (drift) - smoothedDrift) * driftCoeff;
+    smoothedDrift.store (driftSmoothed);
+
+    const L lastDrag = L::load (drag);
+    const L newDrag = select (lastDrag > 1.0e-4f, lastDrag * (1.0f - dragReleaseCoeff), L (0.0f));
+    newDrag.store (drag);
+    auto smoothedDrag = L::load (dragSmoothed);
+    const L dragCoeff = select (newDrag > smoothedDrag, L (dragAttackCoeff), L (dragReleaseCoeff));
+    smoothedDrag = smoothedDrag + (newDrag - smoothedDrag) * dragCoeff;
+    smoothedDrag.store (dragSmoothed);
+
+    // Three sine/cosine pairs give all eight shapes through the double and
+    // triple angle identities.
+    const auto wowAngle = fastSinCos (L::load (wowPhase));
+    const auto weaveAngle = fastSinCos (L::load (weavePhase));
+    const auto flutterAngle = fastSinCos (L::load (flutterPhase));
+
+    const L wowDouble = 2.0f * wowAngle.sine * wowAngle.cosine;
+    const L weaveDoubleSine = 2.0f * weaveAngle.sine * weaveAngle.cosine;
+    const L weaveDoubleCosine = 1.0f - 2.0f * weaveAngle.sine * weaveAngle.sine;
+    const L weaveAgainstWow = weaveDoubleCosine * wowAngle.cosine + weaveDoubleSine * wowAngle.sine;
+    const L flutterTripleCosine =
+        flutterAngle.cosine * (4.0f * flutterAngle.cosine * flutterAngle.cosine - 3.0f);
+    const L flutterTripleSine = flutterAngle.sine * (3.0f - 4.0f * flutterAngle.sine * flutterAngle.sine);
+
+    const L wow = wowAngle.sine + 0.25f * wowDouble;
+    const L weave = weaveAngle.sine + 0.3f * weaveAgainstWow;
+
+    const L driftTerm = depths.drift * smoothedDrift;
+    const L wowTerm = depths.wow * wow;
+    const L dragTerm = depths.drag * smoothedDrag;
+    const L weaveTerm = depths.weave * weave;
+
+    // The parities share wow, drift and drag; flutter in quadrature, weave opposed.
+    (depths.flutter * (flutterAngle.sine + 0.15f * flutterTripleCosine) + driftTerm + wowTerm + dragTerm +
+     weaveTerm)
+        .store (tapeLineOffsetMs[0]);
+    (depths.flutter * (flutterAngle.cosine - 0.15f * flutterTripleSine) + driftTerm + wowTerm + dragTerm -
+     weaveTerm)
+        .store (tapeLineOffsetMs[1]);
+
+    ((weave + wow + smoothedDrift) * depths.diffuser).store (tapeDiffuserOffsetMs[0]);
+    ((wow - weave + smoothedDrift) * depths.diffuser).store (tapeDiffuserOffsetMs[1]);
+}

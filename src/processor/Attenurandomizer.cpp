@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include "engine/DspHelpers.h"
+#include "engine/Lanes.h"
 
 namespace
 {
@@ -49,17 +50,18 @@ void AttenurandomizerBank::prepare (double newSampleRate) noexcept
     outputCoeff = onePoleTimeConstantCoeff (0.06f, updateRate);
     samplesSinceUpdate = 0;
 
-    for (size_t k = 0; k < slots.size(); ++k)
+    for (size_t k = 0; k < (size_t)numSlots; ++k)
     {
-        auto& slot = slots[k];
-        slot.rngState = slotConstants[k].seed;
-        slot.gaussState = 0.0f;
-        slot.phaseIncrement = 1.0f / (updateRate * slotConstants[k].periodSeconds);
-        slot.phase = (float)k / 12.0f;
-        slot.polarity = slotConstants[k].polarity;
-        slot.bimodalState = 0.0f;
-        slot.output = 0.0f;
-        slot.points = {};
+        rngState[k] = slotConstants[k].seed;
+        gaussState[k] = 0.0f;
+        phaseIncrement[k] = 1.0f / (updateRate * slotConstants[k].periodSeconds);
+        phase[k] = (float)k / 12.0f;
+        polarity[k] = slotConstants[k].polarity;
+        bimodalState[k] = 0.0f;
+        output[k] = 0.0f;
+
+        for (auto& point : points)
+            point[k] = 0.0f;
     }
 }
 
@@ -68,11 +70,10 @@ void AttenurandomizerBank::setAmount (int slot, float amount, bool snap) noexcep
     if (!isValidSlot (slot))
         return;
 
-    auto& s = slots[(size_t)slot];
-    s.amountTarget = std::clamp (amount, -1.0f, 1.0f);
+    amountTarget[slot] = std::clamp (amount, -1.0f, 1.0f);
 
     if (snap)
-        s.amountSmoothed = s.amountTarget;
+        amountSmoothed[slot] = amountTarget[slot];
 }
 
 void AttenurandomizerBank::advance (int numSamples) noexcept
@@ -83,66 +84,84 @@ void AttenurandomizerBank::advance (int numSamples) noexcept
     {
         remaining -= updateInterval - samplesSinceUpdate;
         samplesSinceUpdate = 0;
-
-        for (auto& slot : slots)
-            updateSlot (slot);
+        updateSlots();
     }
 
     samplesSinceUpdate += remaining;
 }
 
-float AttenurandomizerBank::nextRandomPoint (Attenurandomizer& s) noexcept
+float AttenurandomizerBank::nextRandomPoint (int k) noexcept
 {
-    const float u1 = xorshiftNoise (s.rngState);
-    const float u2 = xorshiftNoise (s.rngState);
-    const float u3 = xorshiftNoise (s.rngState);
-    const float u4 = xorshiftNoise (s.rngState);
+    const float u1 = xorshiftNoise (rngState[k]);
+    const float u2 = xorshiftNoise (rngState[k]);
+    const float u3 = xorshiftNoise (rngState[k]);
+    const float u4 = xorshiftNoise (rngState[k]);
 
     // Gaussian bloom: an averaged sum of uniforms, softly limited.
-    s.gaussState = s.gaussState * 0.52f + (u1 + u2 + u3 + u4) * 0.5f * 0.48f;
-    const float bloom = std::tanh (s.gaussState * 0.75f);
+    gaussState[k] = gaussState[k] * 0.52f + (u1 + u2 + u3 + u4) * 0.5f * 0.48f;
+    const float bloom = std::tanh (gaussState[k] * 0.75f);
 
     // Bimodal edge chaos: a state pushed hard towards one side, which flips often.
-    if (std::abs (xorshiftNoise (s.rngState)) > 0.24f)
-        s.polarity = -s.polarity;
+    if (std::abs (xorshiftNoise (rngState[k])) > 0.24f)
+        polarity[k] = -polarity[k];
 
-    const float u6 = xorshiftNoise (s.rngState);
-    s.bimodalState = s.bimodalState * 0.25f + (std::abs (u6) * 0.24f + 0.74f) * s.polarity * 0.75f;
+    const float u6 = xorshiftNoise (rngState[k]);
+    bimodalState[k] = bimodalState[k] * 0.25f + (std::abs (u6) * 0.24f + 0.74f) * polarity[k] * 0.75f;
     const float edge =
-        std::sin (std::clamp (s.bimodalState, -1.0f, 1.0f) * juce::MathConstants<float>::halfPi);
+        std::sin (std::clamp (bimodalState[k], -1.0f, 1.0f) * juce::MathConstants<float>::halfPi);
 
-    return s.amountSmoothed >= 0.0f ? bloom : edge;
+    return amountSmoothed[k] >= 0.0f ? bloom : edge;
 }
 
-void AttenurandomizerBank::updateSlot (Attenurandomizer& s) noexcept
+void AttenurandomizerBank::updateSlots() noexcept
 {
-    if (std::abs (s.amountTarget - s.amountSmoothed) > 0.00001f)
-        s.amountSmoothed += (s.amountTarget - s.amountSmoothed) * amountCoeff;
-    else
-        s.amountSmoothed = s.amountTarget;
-
-    // Resting: fade the output and hold the curve where it is.
-    if (std::abs (s.amountSmoothed) <= 0.0005f)
+    for (int first = 0; first < numLaneSlots; first += Lanes::size)
     {
-        s.output *= 0.92f;
+        const auto target = Lanes::load (amountTarget + first);
+        auto smoothed = Lanes::load (amountSmoothed + first);
+        const auto towardsTarget = target - smoothed;
+        smoothed =
+            select (absolute (towardsTarget) > 0.00001f, smoothed + towardsTarget * amountCoeff, target);
+        smoothed.store (amountSmoothed + first);
 
-        if (std::abs (s.output) < 0.00001f)
-            s.output = 0.0f;
+        // Resting: fade the output and hold the curve where it is.
+        const auto resting = absolute (smoothed) <= 0.0005f;
+        const auto lastOutput = Lanes::load (output + first);
+        const auto faded = lastOutput * 0.92f;
+        const auto restingOutput = select (absolute (faded) < 0.00001f, Lanes (0.0f), faded);
 
-        return;
+        // Moving: the curve runs on, and each time its phase passes 1 it
+        // takes the next random point.
+        auto curvePhase = Lanes::load (phase + first);
+        const auto advanced = curvePhase + Lanes::load (phaseIncrement + first);
+        select (resting, curvePhase, advanced).store (phase + first);
+
+        // Rarely any slot takes a point: the lanes tell whether to look at each.
+        const auto mayTakePoint = (Lanes::load (phase + first) >= 1.0f) & ~resting;
+
+        if (anyLane (mayTakePoint))
+        {
+            for (int k = first; k < first + Lanes::size; ++k)
+            {
+                if (phase[k] >= 1.0f && std::abs (amountSmoothed[k]) > 0.0005f)
+                {
+                    phase[k] -= 1.0f;
+                    points[0][k] = points[1][k];
+                    points[1][k] = points[2][k];
+                    points[2][k] = points[3][k];
+                    points[3][k] = nextRandomPoint (k);
+                }
+            }
+        }
+
+        curvePhase = Lanes::load (phase + first);
+        const auto y =
+            cubicHermite (Lanes::load (points[0] + first), Lanes::load (points[1] + first),
+                          Lanes::load (points[2] + first), Lanes::load (points[3] + first), curvePhase);
+        const auto movingOutput = clampLanes (
+            lastOutput + (absolute (smoothed) * y - lastOutput) * outputCoeff, Lanes (-1.0f), Lanes (1.0f));
+        select (resting, restingOutput, movingOutput).store (output + first);
     }
-
-    s.phase += s.phaseIncrement;
-
-    if (s.phase >= 1.0f)
-    {
-        s.phase -= 1.0f;
-        s.points = {s.points[1], s.points[2], s.points[3], nextRandomPoint (s)};
-    }
-
-    const float y = cubicHermite (s.points[0], s.points[1], s.points[2], s.points[3], s.phase);
-    s.output += (std::abs (s.amountSmoothed) * y - s.output) * outputCoeff;
-    s.output = std::clamp (s.output, -1.0f, 1.0f);
 }
 
 float positionInWindow (int slot, float normalisedBase, float magnitude, float position) noexcept
@@ -175,11 +194,10 @@ float AttenurandomizerBank::modulate (int slot, float normalisedBase) const noex
     if (!isValidSlot (slot))
         return normalisedBase;
 
-    const auto& s = slots[(size_t)slot];
-    const float m = std::abs (s.amountSmoothed);
+    const float m = std::abs (amountSmoothed[slot]);
 
     if (m <= 0.0005f)
         return normalisedBase;
 
-    return positionInWindow (slot, normalisedBase, m, s.output / m);
+    return positionInWindow (slot, normalisedBase, m, output[slot] / m);
 }

@@ -6,24 +6,6 @@
 
 #include "ParameterIds.h"
 
-/** State of one bipolar randomizer. A positive amount draws a bell-shaped
-    wander around the set value, a negative one a wander that dwells near the
-    edges of its window; the magnitude scales the output.
-*/
-struct Attenurandomizer
-{
-    float amountTarget = 0.0f;
-    float amountSmoothed = 0.0f;
-    std::array<float, 4> points{}; // p0 .. p3, p3 newest
-    float phase = 0.0f;
-    float phaseIncrement = 0.0001f;
-    float gaussState = 0.0f;
-    float polarity = 1.0f;
-    float bimodalState = 0.0f;
-    float output = 0.0f;
-    uint32_t rngState = 0x13579BDFu;
-};
-
 /** Places a normalised base value inside a slot's randomizer window of
     half-width 0.55 m (0.35 m for SIZE), whose parts beyond 0 or 1 fold back
     at three quarters of their size: position +1 gives the window's top, -1
@@ -31,8 +13,12 @@ struct Attenurandomizer
 */
 float positionInWindow (int slot, float normalisedBase, float magnitude, float position) noexcept;
 
-/** The twelve randomizers, updated at one sixteenth of the sample rate.
-    Audio thread only; nothing here allocates.
+/** The twelve randomizers, updated at one sixteenth of the sample rate. Each
+    is bipolar: a positive amount draws a bell-shaped wander around the set
+    value, a negative one a wander that dwells near the edges of its window;
+    the magnitude scales the output. Their states are stored column-wise, so
+    one update runs the slots side by side. Audio thread only; nothing here
+    allocates.
 */
 class AttenurandomizerBank
 {
@@ -53,16 +39,32 @@ public:
     /** Moves a normalised base value (0..1) inside the slot's window by its current output. */
     float modulate (int slot, float normalisedBase) const noexcept;
 
-    float getAmountSmoothed (int slot) const noexcept { return slots[(size_t)slot].amountSmoothed; }
-    float getOutput (int slot) const noexcept { return slots[(size_t)slot].output; }
+    float getAmountSmoothed (int slot) const noexcept { return amountSmoothed[slot]; }
+    float getOutput (int slot) const noexcept { return output[slot]; }
 
 private:
-    void updateSlot (Attenurandomizer& slot) noexcept;
-    static float nextRandomPoint (Attenurandomizer& slot) noexcept;
+    /** The slots in whole groups of eight lanes; the ones beyond the twelfth rest at amount 0. */
+    static constexpr int numLaneSlots = 16;
+
+    /** One update of every slot: amount glide, curve, output. */
+    void updateSlots() noexcept;
+
+    /** The next random point of a slot's curve: bell-shaped or edge-seeking by the sign of its amount. */
+    float nextRandomPoint (int slot) noexcept;
 
     double sampleRate = 44100.0;
     float amountCoeff = 0.001f;
     float outputCoeff = 0.0005f;
     int samplesSinceUpdate = 0; // 0 .. 15
-    std::array<Attenurandomizer, numSlots> slots{};
+
+    alignas (32) float amountTarget[numLaneSlots]{};
+    alignas (32) float amountSmoothed[numLaneSlots]{};
+    alignas (32) float points[4][numLaneSlots]{}; // p0 .. p3 of the curve, p3 newest
+    alignas (32) float phase[numLaneSlots]{};
+    alignas (32) float phaseIncrement[numLaneSlots]{};
+    alignas (32) float output[numLaneSlots]{};
+    float gaussState[numLaneSlots]{};
+    float polarity[numLaneSlots]{};
+    float bimodalState[numLaneSlots]{};
+    uint32_t rngState[numLaneSlots]{};
 };

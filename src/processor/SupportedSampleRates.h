@@ -4,9 +4,9 @@
 #include <cmath>
 
 /** The sample rates Talvenorisco is made for: 8 kHz to 384 kHz covers every
-    audio interface. The engine's memories grow with the rate (each delay line
-    holds 30 seconds, about 0.8 GB in all at 384 kHz stereo), so a rate far above
-    the range would grow them without bound.
+    audio interface. The engine's memories grow with the rate (a prepared
+    processor holds about 70 MB at 384 kHz), so a rate far above the range
+    would grow them without bound.
 */
 namespace SupportedSampleRates
 {

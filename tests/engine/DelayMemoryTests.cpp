@@ -4,18 +4,25 @@
 
 namespace
 {
-/** A memory of length samples whose row 0 holds k^2 at every position k, written twice over
-    so every guard copy has been written; the write position ends where it began.
-*/
-DelayMemory squaresMemory (int length)
+/** The value lane i of the frame at position k holds: k^2 + i / 8. */
+float storedValue (int position, int lane)
 {
-    DelayMemory memory;
+    return (float)(position * position) + (float)lane / 8.0f;
+}
+
+/** A memory of frames of eight whose row 0 holds storedValue at every
+    position, written twice over so every guard copy has been written; the
+    write position ends where it began.
+*/
+DelayMemory<8> squaresMemory (int length)
+{
+    DelayMemory<8> memory;
     memory.prepare (length, 1);
 
     for (int k = 0; k < 2 * length; ++k)
     {
         const int position = memory.getWritePosition();
-        memory.write (0, (float)(position * position));
+        memory.writeFrame (0, (float)(position * position) + toFloats (laneIndicesOf (Lanes{})) / 8.0f);
         memory.advance();
     }
 
@@ -23,8 +30,9 @@ DelayMemory squaresMemory (int length)
 }
 } // namespace
 
-TEST (DelayMemory, WholeDelaysReadTheStoredSamplesAcrossTheWrap)
+TEST (DelayMemory, WholeDelaysReadTheStoredFramesAcrossTheWrap)
 {
+    // Lane i reads (delay + i) % length frames back, so every lane crosses the wrap somewhere.
     constexpr int length = 8;
     auto memory = squaresMemory (length);
 
@@ -34,10 +42,17 @@ TEST (DelayMemory, WholeDelaysReadTheStoredSamplesAcrossTheWrap)
 
         for (int delay = 0; delay < length; ++delay)
         {
-            const int stored = (writePos - delay + length) % length;
-            const auto position = memory.readPosition ((float)delay);
-            EXPECT_EQ (memory.readCubic (0, position), (float)(stored * stored)) << writePos << " " << delay;
-            EXPECT_EQ (memory.readLinear (0, position), (float)(stored * stored)) << writePos << " " << delay;
+            const auto delays = toFloats ((delay + laneIndicesOf (Lanes{})) & (length - 1));
+            const auto position = memory.readPositions (delays);
+            const auto cubic = memory.readCubic (0, position);
+            const auto linear = memory.readLinear (0, position);
+
+            for (int i = 0; i < Lanes::size; ++i)
+            {
+                const float expected = storedValue ((writePos - (delay + i) % length + length) % length, i);
+                EXPECT_EQ (cubic[i], expected) << writePos << " " << delay << " lane " << i;
+                EXPECT_EQ (linear[i], expected) << writePos << " " << delay << " lane " << i;
+            }
         }
 
         memory.advance();
@@ -47,32 +62,58 @@ TEST (DelayMemory, WholeDelaysReadTheStoredSamplesAcrossTheWrap)
 TEST (DelayMemory, FractionalReadsInterpolate)
 {
     auto memory = squaresMemory (8);
-    for (int k = 0; k < 5; ++k)
-        memory.advance();
+    memory.advance (5);
 
-    // 1.5 samples behind position 5 lies 3.5: the Catmull-Rom cubic reproduces
+    // 1.5 frames behind position 5 lies 3.5: the Catmull-Rom cubic reproduces
     // a parabola exactly, the linear read takes the chord.
-    const auto position = memory.readPosition (1.5f);
-    EXPECT_FLOAT_EQ (memory.readCubic (0, position), 3.5f * 3.5f);
-    EXPECT_FLOAT_EQ (memory.readLinear (0, position), 0.5f * (9.0f + 16.0f));
+    const auto position = memory.readPositions (Lanes (1.5f));
+    EXPECT_FLOAT_EQ (memory.readCubic (0, position)[0], 3.5f * 3.5f);
+    EXPECT_FLOAT_EQ (memory.readLinear (0, position)[2], 0.5f * (9.0f + 16.0f) + 2.0f / 8.0f);
 
-    // A delay a hair above 0 at position 0 reads between the last sample and the newest.
-    DelayMemory shimmerSized;
+    // A delay a hair above 0 at position 0 reads between the last frame and the newest.
+    DelayMemory<8> shimmerSized;
     shimmerSized.prepare (16800, 1);
-    shimmerSized.write (0, 1.0f);
-    EXPECT_NEAR (shimmerSized.readCubic (0, shimmerSized.readPosition (1.0e-6f)), 1.0f, 1.0e-5f);
+    shimmerSized.writeFrame (0, Lanes (1.0f));
+    EXPECT_NEAR (shimmerSized.readCubic (0, shimmerSized.readPositions (Lanes (1.0e-6f)))[5], 1.0f, 1.0e-5f);
 }
 
-TEST (DelayMemory, BanksShareTheirPosition)
+TEST (DelayMemory, SpansAndSingleWritesStoreAlike)
 {
-    DelayMemory a, b;
-    a.prepare (16, 2);
-    b.prepare (16, 2);
-    EXPECT_TRUE (a.sharesPositionWith (b));
+    // Frames of two written as spans that cross the end, against the same
+    // frames written one at a time: every frame and guard copy agrees.
+    constexpr int length = 13;
+    DelayMemory<2> spans, singles;
+    spans.prepare (length, 2);
+    singles.prepare (length, 2);
+    float values[2 * length];
+    int written = 0;
 
-    a.advance();
-    EXPECT_FALSE (a.sharesPositionWith (b));
+    for (const int numFrames : {5, 9, 1, 13, 7, 4})
+    {
+        for (int k = 0; k < 2 * numFrames; ++k)
+            values[k] = (float)(written * 2 + k);
 
-    b.advance();
-    EXPECT_TRUE (a.sharesPositionWith (b));
+        spans.writeSpan (1, values, numFrames);
+        spans.advance (numFrames);
+
+        for (int k = 0; k < numFrames; ++k)
+        {
+            singles.writeFrameWith (1, [&] (float* frame)
+                                    { std::copy (values + 2 * k, values + 2 * k + 2, frame); });
+            singles.advance();
+        }
+
+        written += numFrames;
+        ASSERT_EQ (spans.getWritePosition(), singles.getWritePosition());
+
+        for (int index = -1; index <= length + 1; ++index)
+            for (int s = 0; s < 2; ++s)
+                ASSERT_EQ (spans.frame (1, index)[s], singles.frame (1, index)[s])
+                    << "frame " << index << " after " << written;
+    }
+
+    // Guard copies: the last frame before the start, the first two after the end.
+    EXPECT_EQ (singles.frame (1, -1)[1], singles.frame (1, length - 1)[1]);
+    EXPECT_EQ (singles.frame (1, length)[0], singles.frame (1, 0)[0]);
+    EXPECT_EQ (singles.frame (1, length + 1)[0], singles.frame (1, 1)[0]);
 }

@@ -31,9 +31,9 @@ TEST (FastSine, SineAndCosineWithinAnUlpOfOneOverSeveralTurns)
 {
     constexpr uint32_t seed = 20261214;
     const double sineError = maxAbsoluteError (
-        fastSin, [] (double x) { return std::sin (x); }, 20.0f, seed);
+        fastSin<float>, [] (double x) { return std::sin (x); }, 20.0f, seed);
     const double cosineError = maxAbsoluteError (
-        fastCos, [] (double x) { return std::cos (x); }, 20.0f, seed);
+        fastCos<float>, [] (double x) { return std::cos (x); }, 20.0f, seed);
 
     // One ulp of values in [0.5, 1) is 5.96e-8, of 1 it is 1.19e-7.
     EXPECT_LT (sineError, 8.0e-8) << "seed " << seed;
@@ -71,4 +71,33 @@ TEST (FastSine, CrossfadeWindowsAreSineAndAbsoluteCosineOfHalfACycle)
     EXPECT_LT (worstSine, 1.19e-7);
     EXPECT_LT (worstCosine, 1.19e-7);
     EXPECT_LT (worstPower, 2.5e-7);
+}
+
+TEST (FastSine, EightLanesGiveExactlyTheSingleValues)
+{
+    std::mt19937 generator (7);
+    std::uniform_real_distribution<float> argument (-20.0f, 20.0f);
+
+    for (int n = 0; n < 10000; ++n)
+    {
+        float x[Lanes::size];
+
+        for (auto& value : x)
+            value = argument (generator);
+
+        const auto lanes = Lanes::load (x);
+        const auto sine = fastSin (lanes), cosine = fastCos (lanes);
+        const auto both = fastSinCos (lanes);
+        const auto windows = crossfadeWindows (absolute (lanes) / 20.0f);
+
+        for (int i = 0; i < Lanes::size; ++i)
+        {
+            ASSERT_EQ (bitsOf (sine[i]), bitsOf (fastSin (x[i]))) << x[i];
+            ASSERT_EQ (bitsOf (cosine[i]), bitsOf (fastCos (x[i]))) << x[i];
+            ASSERT_EQ (bitsOf (both.sine[i]), bitsOf (fastSin (x[i]))) << x[i];
+            ASSERT_EQ (bitsOf (both.cosine[i]), bitsOf (fastCos (x[i]))) << x[i];
+            ASSERT_EQ (bitsOf (windows.sine[i]), bitsOf (crossfadeWindows (std::abs (x[i]) / 20.0f).sine))
+                << x[i];
+        }
+    }
 }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -19,7 +20,13 @@ LoopSaturator makeSaturator (float drive)
     return saturator;
 }
 
-/** RMS gain of one cell for a quiet sine after the filters have settled. */
+/** One sample of a channel's eight cells with this sample's constants. */
+Lanes processLanes (LoopSaturator& saturator, int channel, const Lanes& x)
+{
+    return saturator.process (channel, x, saturator.sampleConstants<Lanes>());
+}
+
+/** RMS gain of the cells for a quiet sine after the filters have settled (cell 3). */
 float measuredSmallSignalGain (float drive, float frequencyHz)
 {
     auto saturator = makeSaturator (drive);
@@ -28,7 +35,7 @@ float measuredSmallSignalGain (float drive, float frequencyHz)
     for (int n = 0; n < 48000; ++n)
     {
         const auto x = 0.001f * (float)std::sin (2.0 * M_PI * frequencyHz * n / sampleRate);
-        const float y = saturator.process (3, 0, x);
+        const float y = processLanes (saturator, 0, Lanes (x))[3];
 
         if (n >= 24000)
         {
@@ -38,6 +45,13 @@ float measuredSmallSignalGain (float drive, float frequencyHz)
     }
 
     return (float)std::sqrt (outputPower / inputPower);
+}
+
+/** Whether two sets of sample constants hold the same bits. */
+bool sameConstants (const LoopSaturator::SampleConstants<Lanes>& a,
+                    const LoopSaturator::SampleConstants<Lanes>& b)
+{
+    return std::memcmp (&a, &b, sizeof (a)) == 0;
 }
 
 struct DrivePoint
@@ -105,6 +119,46 @@ TEST (LoopSaturator, DriveGlidesOverTwentyMilliseconds)
     EXPECT_NEAR (saturator.getLoopGainFactor(), 1.3f, 1.0e-4f);
 }
 
+TEST (LoopSaturator, GlidingAheadGivesEachTickTheLawOfGlidingSampleBySample)
+{
+    // Stretches of varied lengths while the drive glides across both joints
+    // of the law (0.5, where the power law begins, and 1): the laws taken
+    // ahead, eight samples at a time, and the constants brought up to date
+    // from tick to tick, are bit for bit those of gliding one sample at a time
+    // (some stretches are longer than glideAhead runs: their last ticks glide
+    // by themselves).
+    auto ahead = makeSaturator (0.2f);
+    auto bySample = makeSaturator (0.2f);
+    auto constants = ahead.sampleConstants<Lanes>();
+    int stretchLength = 1;
+
+    for (const float target : {1.2f, 0.3f, 0.75f, 0.75f, 1.05f, 0.0f})
+    {
+        ahead.setDrive (target, false);
+        bySample.setDrive (target, false);
+
+        for (int n = 0; n < 4000; n += stretchLength)
+        {
+            stretchLength = stretchLength % LoopSaturator::maxStretch + 7;
+            ahead.glideAhead<Lanes> (stretchLength);
+
+            for (int i = 0; i < stretchLength; ++i)
+            {
+                const auto changes = ahead.tick();
+                const auto expectedChanges = bySample.tick();
+                ahead.updateSampleConstants (constants, changes);
+
+                ASSERT_EQ (changes.law, expectedChanges.law) << "target " << target << " sample " << n + i;
+                ASSERT_EQ (changes.walks, expectedChanges.walks);
+                ASSERT_EQ (bitsOf (ahead.getLoopGainFactor()), bitsOf (bySample.getLoopGainFactor()))
+                    << "target " << target << " sample " << n + i;
+                ASSERT_TRUE (sameConstants (constants, bySample.sampleConstants<Lanes>()))
+                    << "target " << target << " sample " << n + i;
+            }
+        }
+    }
+}
+
 // Any finite input, however large, leaves the cell below 0.995 and finite.
 TEST (LoopSaturator, OutputStaysBelowTheClipBoundForAnyInput)
 {
@@ -117,53 +171,22 @@ TEST (LoopSaturator, OutputStaysBelowTheClipBoundForAnyInput)
     {
         auto saturator = makeSaturator (drive);
 
-        for (int n = 0; n < 20000; ++n)
+        for (int n = 0; n < 5000; ++n)
         {
             saturator.tick();
-            const float magnitude = std::pow (10.0f, exponent (generator));
-            const float x =
-                std::min (magnitude, std::numeric_limits<float>::max()) * (sign (generator) ? 1.0f : -1.0f);
-            const float y = saturator.process (n & 7, n & 1, x);
+            float x[Lanes::size];
 
-            ASSERT_TRUE (std::isfinite (y)) << "seed " << seed << " drive " << drive << " x " << x;
-            ASSERT_LT (std::abs (y), 0.995f) << "seed " << seed << " drive " << drive << " x " << x;
-        }
-    }
-}
+            for (auto& value : x)
+                value = std::min (std::pow (10.0f, exponent (generator)), std::numeric_limits<float>::max()) *
+                        (sign (generator) ? 1.0f : -1.0f);
 
-TEST (LoopSaturator, ProcessLinesMatchesCellByCellProcessing)
-{
-    constexpr uint32_t seed = 99;
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> signal (-2.0f, 2.0f);
-    std::uniform_real_distribution<float> drive (0.0f, 1.2f);
+            const auto y = processLanes (saturator, n & 1, Lanes::load (x));
 
-    auto byLines = makeSaturator (1.1f);
-    auto byCells = makeSaturator (1.1f);
-
-    for (int n = 0; n < 20000; ++n)
-    {
-        if (n % 512 == 0)
-        {
-            const float target = drive (generator);
-            byLines.setDrive (target, false);
-            byCells.setDrive (target, false);
-        }
-
-        byLines.tick();
-        byCells.tick();
-
-        for (int channel = 0; channel < 2; ++channel)
-        {
-            float in[8], out[8];
-
-            for (auto& x : in)
-                x = signal (generator);
-
-            byLines.processLines (channel, in, out);
-
-            for (int i = 0; i < 8; ++i)
-                ASSERT_EQ (out[i], byCells.process (i, channel, in[i])) << "seed " << seed << " sample " << n;
+            for (int i = 0; i < Lanes::size; ++i)
+            {
+                ASSERT_TRUE (std::isfinite (y[i])) << "seed " << seed << " drive " << drive << " x " << x[i];
+                ASSERT_LT (std::abs (y[i]), 0.995f) << "seed " << seed << " drive " << drive << " x " << x[i];
+            }
         }
     }
 }
@@ -204,13 +227,12 @@ TEST (LoopSaturator, ChannelParitiesKeepSeparateStates)
     auto fresh = makeSaturator (1.2f);
 
     for (int n = 0; n < 4000; ++n)
-        for (int i = 0; i < 8; ++i)
-            used.process (i, (n & 1) * 2, signal (generator));
+        processLanes (used, (n & 1) * 2, Lanes (signal (generator)));
 
     for (int n = 0; n < 1000; ++n)
     {
-        const float x = signal (generator);
-        ASSERT_EQ (used.process (n & 7, 1, x), fresh.process (n & 7, 1, x))
+        const auto x = Lanes (signal (generator));
+        ASSERT_EQ (processLanes (used, 1, x)[n & 7], processLanes (fresh, 1, x)[n & 7])
             << "seed " << seed << " sample " << n;
     }
 }
@@ -227,8 +249,7 @@ TEST (LoopSaturator, LoudTailSagsAndRecovers)
             const auto x = amplitude * (float)std::sin (2.0 * M_PI * 220.0 * n / sampleRate);
 
             for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < 8; ++i)
-                    saturator.process (i, channel, x);
+                processLanes (saturator, channel, Lanes (x));
         }
     };
 
@@ -237,12 +258,4 @@ TEST (LoopSaturator, LoudTailSagsAndRecovers)
 
     run (48000, 0.0f);
     EXPECT_LT (saturator.getSagEnvelope(), 0.01f);
-}
-
-TEST (LoopSaturator, CellsOutsideTheBankPassThrough)
-{
-    auto saturator = makeSaturator (1.2f);
-
-    EXPECT_EQ (saturator.process (-1, 0, 0.3f), 0.3f);
-    EXPECT_EQ (saturator.process (8, 1, 5.0f), 5.0f);
 }

@@ -3,10 +3,18 @@
 #include <vector>
 
 #include "engine/PreDelayLine.h"
+#include "helpers/Stretches.h"
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
+
+/** One sample of channel pair 0, in place, at this sample's position, and the line moves on. */
+void processSample (PreDelayLine& line, float& even, float& odd)
+{
+    line.processPair (0, even, odd, line.readPosition());
+    line.advance();
+}
 
 /** Feeds the ramp start, start + 1, ... so that each output sample tells the delay it was read at. */
 std::vector<float> delaysOfARamp (PreDelayLine& line, int start, int numSamples)
@@ -15,8 +23,10 @@ std::vector<float> delaysOfARamp (PreDelayLine& line, int start, int numSamples)
 
     for (int n = start; n < start + numSamples; ++n)
     {
-        delays.push_back ((float)n - line.process (0, (float)n));
-        line.advance();
+        float even = (float)n, odd = -(float)n;
+        processSample (line, even, odd);
+        delays.push_back ((float)n - even);
+        EXPECT_EQ (odd, -even);
     }
 
     return delays;
@@ -31,8 +41,10 @@ TEST (PreDelayLine, AtZeroPassesTheInputThrough)
     for (int n = 0; n < 1000; ++n)
     {
         const float x = std::sin ((float)n * 0.1f);
-        EXPECT_EQ (line.process (1, x), x) << "sample " << n;
-        line.advance();
+        float even = x, odd = 0.5f * x;
+        processSample (line, even, odd);
+        ASSERT_EQ (even, x) << "sample " << n;
+        ASSERT_EQ (odd, 0.5f * x) << "sample " << n;
     }
 }
 
@@ -75,5 +87,34 @@ TEST (PreDelayLine, ClampsTheTargetTo250ms)
     line.setTarget (1000.0f, true);
     const auto delays = delaysOfARamp (line, 0, 13000);
     EXPECT_FLOAT_EQ (delays.back(), 12000.0f);
+}
+
+TEST (PreDelayLine, StretchesMatchSampleBySampleProcessing)
+{
+    // Two channel pairs; the delay jumps, glides through short delays (where
+    // a stretch's reads would reach its own samples) and down to 0.
+    PreDelayLine byStretches, bySamples;
+
+    for (auto* line : {&byStretches, &bySamples})
+        line->prepare (sampleRate, 250.0f, 4);
+
+    const float targetsMs[]{0.0f, 3.0f, 0.1f, 40.0f, 0.02f, 250.0f, 0.5f};
+    testing_helpers::expectStretchesMatchSamples (
+        4, 30000, 32,
+        [&] (float* const* channels, int numSamples)
+        { byStretches.processStretch<Lanes> (channels, 4, numSamples); },
+        [&] (float* const* channels, int i)
+        {
+            const auto position = bySamples.readPosition();
+            bySamples.processPair (0, channels[0][i], channels[1][i], position);
+            bySamples.processPair (1, channels[2][i], channels[3][i], position);
+            bySamples.advance();
+        },
+        [&] (int stretch)
+        {
+            if (stretch % 60 == 0)
+                for (auto* line : {&byStretches, &bySamples})
+                    line->setTarget (targetsMs[(stretch / 60) % 7], stretch % 120 == 0);
+        });
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/ReverseEngine.h"
+#include "helpers/Stretches.h"
 
 namespace
 {
@@ -37,9 +38,11 @@ TEST (ReverseEngine, InactivePassesTheInputThrough)
     for (int n = 0; n < 5000; ++n)
     {
         const float x = std::sin ((float)n * 0.05f);
-        ASSERT_EQ (reverser.process (0, x), x) << "sample " << n;
-        ASSERT_EQ (reverser.process (1, -x), -x) << "sample " << n;
+        float even = x, odd = -x;
+        reverser.processPair<Lanes> (0, even, odd);
         reverser.advance();
+        ASSERT_EQ (even, x) << "sample " << n;
+        ASSERT_EQ (odd, -x) << "sample " << n;
     }
 }
 
@@ -78,8 +81,10 @@ TEST (ReverseEngine, PlaysThePrecedingWindowBackwards)
     {
         smooth += (random.nextFloat() - 0.5f - smooth) * 0.1f;
         input.push_back (smooth);
-        output.push_back (reverser.process (0, smooth));
+        float even = smooth, odd = 0.0f;
+        reverser.processPair<Lanes> (0, even, odd);
         reverser.advance();
+        output.push_back (even);
     }
 
     const int start = window;
@@ -94,5 +99,40 @@ TEST (ReverseEngine, PlaysThePrecedingWindowBackwards)
 
     EXPECT_GT (correlation (played, reversed), 0.7) << "seed " << seed;
     EXPECT_LT (std::abs (correlation (played, forward)), 0.2) << "seed " << seed;
+}
+
+TEST (ReverseEngine, StretchesMatchSampleBySampleProcessing)
+{
+    // Two channel pairs through switching on and off (the mix ramps) and
+    // window glides, in stretches of every length up to the most.
+    ReverseEngine byStretches, bySamples;
+
+    for (auto* reverser : {&byStretches, &bySamples})
+    {
+        reverser->prepare (48000.0, 4);
+        reverser->setWindowFromSize (0.2f, true);
+    }
+
+    testing_helpers::expectStretchesMatchSamples (
+        4, 60000, ReverseEngine::maxStretch,
+        [&] (float* const* channels, int numSamples)
+        { byStretches.processStretch<Lanes> (channels, 4, numSamples); },
+        [&] (float* const* channels, int i)
+        {
+            bySamples.processPair<Lanes> (0, channels[0][i], channels[1][i]);
+            bySamples.processPair<Lanes> (1, channels[2][i], channels[3][i]);
+            bySamples.advance();
+        },
+        [&] (int stretch)
+        {
+            for (auto* reverser : {&byStretches, &bySamples})
+            {
+                if (stretch % 150 == 10)
+                    reverser->setActive (stretch % 300 == 10, false);
+
+                if (stretch % 200 == 0)
+                    reverser->setWindowFromSize (stretch % 400 == 0 ? 3.0f : 0.4f, false);
+            }
+        });
 }
 } // namespace

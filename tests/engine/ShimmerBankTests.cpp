@@ -30,13 +30,7 @@ struct UniformBank
             bank.setSemitones (h, semitones);
     }
 
-    float process (int channel, float x)
-    {
-        float in[ShimmerBank::numHeads], out[ShimmerBank::numHeads];
-        std::fill (std::begin (in), std::end (in), x);
-        bank.processLines (channel, in, out);
-        return out[0];
-    }
+    float process (int channel, float x) { return bank.process (channel, Lanes (x))[0]; }
 
     void advance() { bank.advance(); }
 
@@ -193,9 +187,9 @@ TEST (ShimmerBank, HeadsKeepToTheirOwnLines)
     {
         for (int channel = 0; channel < 2; ++channel)
         {
-            float in[ShimmerBank::numHeads]{}, out[ShimmerBank::numHeads];
+            float in[ShimmerBank::numHeads]{};
             in[3] = 0.5f * std::sin (2.0f * pi * 0.01f * (float)n);
-            bank.processLines (channel, in, out);
+            const auto out = bank.process (channel, Lanes::load (in));
 
             for (int h = 0; h < ShimmerBank::numHeads; ++h)
             {

@@ -8,22 +8,24 @@
 namespace testing_helpers
 {
 /** A reverb engine prepared at a rate and channel count with settings that a
-    test may change between renders, and a render helper that feeds a whole
-    signal through in blocks of a given size.
+    test may change between renders (and a build of its sample loop, if not
+    the fastest), and a render helper that feeds a whole signal through in
+    blocks of a given size.
 */
 struct EngineFixture
 {
     explicit EngineFixture (double sampleRateToUse = 48000.0, int numChannelsToUse = 2,
-                            const EngineSettings& initial = {})
+                            const EngineSettings& initial = {}, engine_kernels::Kernel kernelToUse = nullptr)
         : sampleRate (sampleRateToUse)
         , numChannels (numChannelsToUse)
         , settings (initial)
+        , kernel (kernelToUse)
     {
         prepare();
     }
 
     /** Prepares again, so the glides start at the current settings. */
-    void prepare() { engine.prepare (sampleRate, numChannels, settings); }
+    void prepare() { engine.prepare (sampleRate, numChannels, settings, kernel); }
 
     /** Processes a copy of the input in blocks of blockSize and returns the output. */
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int blockSize)
@@ -44,6 +46,7 @@ struct EngineFixture
     double sampleRate;
     int numChannels;
     EngineSettings settings;
+    engine_kernels::Kernel kernel; // nullptr: the fastest this processor runs
     ReverbEngine engine;
 };
 } // namespace testing_helpers

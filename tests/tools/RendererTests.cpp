@@ -360,12 +360,14 @@ INSTANTIATE_TEST_SUITE_P (Rates, RenderRangeEdgeTest,
                                              RangeEdgeCase{"high.aiff", 384000.0, 2}));
 
 //==============================================================================
-// A failure after the render started (no memory for the engine, no room for
+// A failure after the render started (no memory for the render, no room for
 // the output) ends in a message and the failure code, with nothing left behind.
+// The longest input and tail at the top rate need about 800 MB, the program
+// alone well under 100 MB.
 TEST_F (RenderCommandTest, RunningOutOfMemoryEndsInAMessage)
 {
     const auto result =
-        run ({"--impulse", "0.1", "--rate", "384000", "--tail", "0", "ir.wav"}, "ulimit -v 600000");
+        run ({"--impulse", "60", "--rate", "384000", "--tail", "30", "ir.wav"}, "ulimit -v 600000");
     expectRefused (result, {"Out of memory"}, filesInFolder(), {});
 }
 

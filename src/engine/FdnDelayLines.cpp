@@ -1,6 +1,6 @@
-#include "FdnDelayLine.h"
+#include "FdnDelayLines.h"
 
-void FdnDelayLine::prepare (int newLength, int numChannels)
+void FdnDelayLines::prepare (int newLength, int numChannels)
 {
     memory.prepare (newLength, numChannels);
     longestDelay = (float)(memory.getLength() - 3);

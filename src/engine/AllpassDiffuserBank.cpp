@@ -1,6 +1,6 @@
-#include "AllpassDiffuser.h"
+#include "AllpassDiffuserBank.h"
 
-void AllpassDiffuser::prepare (int newLength, int numChannels)
+void AllpassDiffuserBank::prepare (int newLength, int numChannels)
 {
     memory.prepare (newLength, numChannels);
     longestDelay = (float)(memory.getLength() - 1);

@@ -1,0 +1,37 @@
+#include "DampingFilterBank.h"
+
+#include "DspHelpers.h"
+
+void DampingFilterBank::prepare (double newSampleRate, int newNumChannels)
+{
+    sampleRate = newSampleRate > 1000.0 ? newSampleRate : 44100.0;
+
+    numChannels = std::max (0, newNumChannels);
+    states.assign ((size_t)numChannels, ChannelState{});
+
+    for (int filter = 0; filter < numFilters; ++filter)
+    {
+        lowCutHz[filter] = -1.0f;
+        highCutHz[filter] = -1.0f;
+        setCutoffs (filter, 20.0f, 14000.0f);
+    }
+}
+
+void DampingFilterBank::setCutoffs (int filter, float lowHz, float highHz) noexcept
+{
+    if (std::abs (lowHz - lowCutHz[filter]) < 0.01f && std::abs (highHz - highCutHz[filter]) < 0.1f)
+        return;
+
+    lowCutHz[filter] = lowHz;
+    highCutHz[filter] = highHz;
+
+    const auto fs = (float)sampleRate;
+
+    const float low = std::max (10.0f, std::min (lowHz, 1200.0f));
+    const float a = onePolePole (low, fs);
+    hpPole[filter] = a;
+    hpGain[filter] = (a + 1.0f) / 2.0f;
+
+    const float high = std::max (200.0f, std::min (highHz, (float)(0.49 * sampleRate)));
+    lpCoeff[filter] = onePoleLowpassCoeff (high, fs);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <vector>
+
+#include "Lanes.h"
+
+/** The damping of the tank's eight lines, side by side: for each line a
+    one-pole high-pass (LOWCUT) followed by a one-pole low-pass (HIGHCUT).
+    Both act on every pass through the loop, so their effect compounds with
+    each recirculation.
+*/
+class DampingFilterBank
+{
+public:
+    static constexpr int numFilters = 8;
+
+    /** Sizes and zeroes the per-channel states and sets every filter to 20 Hz /
+        14 kHz (allocates). A rate of 1000 Hz or below falls back to 44100 Hz.
+    */
+    void prepare (double newSampleRate, int newNumChannels);
+
+    /** Sets one filter's corners in Hz, clamped to 10..1200 and 200..0.49 fs.
+        Moves smaller than 0.01 Hz (low) and 0.1 Hz (high) are ignored. Audio
+        thread, once per block, no allocation.
+    */
+    void setCutoffs (int filter, float lowHz, float highHz) noexcept;
+
+    /** One sample of one channel through every filter (lane i through filter
+        i): high-pass, then low-pass. Channels without state pass through.
+    */
+    template <typename LanesType>
+    forcedinline LanesType process (int channel, const LanesType& x) noexcept
+    {
+        if ((unsigned int)channel >= (unsigned int)numChannels)
+            return x;
+
+        auto& state = states[(size_t)channel];
+        const auto lastInput = LanesType::load (state.hpLastInput);
+        const auto lastHighPass = LanesType::load (state.hpState);
+        const auto lastLowPass = LanesType::load (state.lpState);
+
+        const auto highPass =
+            flushTiny (LanesType::load (hpGain) * (x - lastInput) + LanesType::load (hpPole) * lastHighPass);
+        const auto lowPass = flushTiny (lastLowPass + (highPass - lastLowPass) * LanesType::load (lpCoeff));
+
+        x.store (state.hpLastInput);
+        highPass.store (state.hpState);
+        lowPass.store (state.lpState);
+        return lowPass;
+    }
+
+private:
+    /** One channel's filter memories, lane i for filter i. */
+    struct ChannelState
+    {
+        alignas (32) float hpLastInput[numFilters]{};
+        alignas (32) float hpState[numFilters]{};
+        alignas (32) float lpState[numFilters]{};
+    };
+
+    /** Flushes denormal tails to 0 below 1e-25, beside the block's flush-to-zero mode. */
+    template <typename LanesType>
+    static forcedinline LanesType flushTiny (const LanesType& x) noexcept
+    {
+        return select (absolute (x) < 1.0e-25f, LanesType (0.0f), x);
+    }
+
+    double sampleRate = 44100.0;
+    float lowCutHz[numFilters]{};
+    float highCutHz[numFilters]{};
+    alignas (32) float hpPole[numFilters]{};
+    alignas (32) float hpGain[numFilters]{};
+    alignas (32) float lpCoeff[numFilters]{};
+    std::vector<ChannelState> states;
+    int numChannels = 0; // states.size(), kept as a plain count for the per-sample check
+};

@@ -1,0 +1,584 @@
+// The engine's sample loop, a stretch of at most 32 samples at a time: the
+// input stages that never hear the tank run over the whole stretch first;
+// then, sample by sample, the glides, the modulation and the drive step and
+// the tank step of every channel (in stereo each sample's line writes overlap
+// the next sample's reads); then the mix. The tank's eight lines run as the
+// eight lanes of one value.
+//
+// Included by each kernel source (EngineKernelGeneric.cpp, EngineKernelAvx2.cpp,
+// EngineKernelAvx512.cpp) after the lane types of its instruction set;
+// everything here is a template or has internal linkage, so the builds never mix.
+
+#include <limits>
+
+#include "ReverbEngine.h"
+
+namespace
+{
+/** Sylvester-ordered Walsh-Hadamard mix as a three-stage butterfly (lanes one,
+    two, then four apart), scaled by 1 / sqrt (8) so it keeps the energy. At
+    each stage the lower lane of a pair takes the sum, the upper one the
+    difference (lower minus upper).
+*/
+template <typename LanesType>
+forcedinline LanesType hadamardMix (const LanesType& in) noexcept
+{
+    // partner + x where the lane is the lower one, partner - x where it is the upper one.
+    const auto index = laneIndicesOf (in);
+    const auto butterfly = [&index] (const LanesType& x, const LanesType& partner, int distance)
+    { return partner + x * select ((index & distance) == 0, LanesType (1.0f), LanesType (-1.0f)); };
+
+    const auto a = butterfly (in, swapNeighbours (in), 1);
+    const auto b = butterfly (a, swapPairs (a), 2);
+    return butterfly (b, swapHalves (b), 4) * EngineTables::invSqrt8;
+}
+
+/** The frozen loop's soft clip: unity up to 0.9, then bending towards 0.995. */
+template <typename LanesType>
+forcedinline LanesType softClipFrozen (const LanesType& x) noexcept
+{
+    using EngineTables::frozenClipHeadroom, EngineTables::frozenClipKnee;
+    const auto magnitude = absolute (x);
+    const auto q = magnitude - frozenClipKnee;
+    const auto clipped = frozenClipKnee + frozenClipHeadroom * q / (q + frozenClipHeadroom);
+    return select (magnitude <= frozenClipKnee, x, select (x >= 0.0f, clipped, -clipped));
+}
+
+/** 0 * softClipFrozen (x) without the clip: a zero with the sign of x (which
+    is finite), as the product has.
+*/
+template <typename LanesType>
+forcedinline LanesType zeroWithSignOf (const LanesType& x) noexcept
+{
+    return floatsFromBits (bitsOf (x) & std::numeric_limits<int32_t>::min());
+}
+
+/** A stretch of one channel's input into its dry and pre-delay rows, or
+    silence where it has none (in nullptr). A non-finite input sample must
+    not reach any memory: it enters as silence.
+*/
+template <typename LanesType>
+forcedinline void fillFromInput (const float* in, float* dry, float* reversed, int numSamples) noexcept
+{
+    using L = LanesType;
+    const auto finiteOrSilence = [] (const auto& x) {
+        return select (absolute (x) <= std::numeric_limits<float>::max(), x,
+                       std::decay_t<decltype (x)> (0.0f));
+    };
+    int i = 0;
+
+    for (; i + L::size <= numSamples; i += L::size)
+    {
+        const auto x = in != nullptr ? finiteOrSilence (L::load (in + i)) : L (0.0f);
+        x.store (dry + i);
+        x.store (reversed + i);
+    }
+
+    for (; i < numSamples; ++i)
+        dry[i] = reversed[i] = in != nullptr ? finiteOrSilence (in[i]) : 0.0f;
+}
+
+/** Whether any of numSamples samples of the rows is -0. */
+template <typename LanesType>
+forcedinline bool holdsNegativeZero (const float* const* rows, int numRows, int numSamples) noexcept
+{
+    using L = LanesType;
+    constexpr auto negativeZero = std::numeric_limits<int32_t>::min();
+
+    for (int k = 0; k < numRows; ++k)
+    {
+        int i = 0;
+
+        for (; i + L::size <= numSamples; i += L::size)
+            if (anyLane (bitsOf (L::load (rows[k] + i)) == negativeZero))
+                return true;
+
+        for (; i < numSamples; ++i)
+            if (bitsOf (rows[k][i]) == negativeZero)
+                return true;
+    }
+
+    return false;
+}
+} // namespace
+
+/** What one sample's tank reads need, the same for every channel: the line
+    delays (SIZE and MOD gliding, the LFOs sweeping), the in-loop diffuser
+    delays and coefficient, the freeze amount and the shimmer blend.
+*/
+template <typename LanesType>
+struct ReverbEngine::ReadInputs
+{
+    float freeze = 0.0f;
+    float shimmerAmount = 0.0f;
+    float shimmerAngleAmount = -1.0f; // the amount shimmerCos and shimmerSin were taken for
+    float shimmerCos = 1.0f;
+    float shimmerSin = 0.0f;
+    float loopCoefficient = 0.0f;
+    float msToSamples = 0.0f;
+    LanesType lineMsPerSize, lineOffsetMs;
+    LanesType lineDelays;
+    LanesType loopDiffuserDelays;
+};
+
+/** What one sample's tank writes need, the same for every channel: the
+    freeze amount, the loop gain and the drive's constants.
+*/
+template <typename LanesType>
+struct ReverbEngine::WriteInputs
+{
+    float freeze = 0.0f;
+    float loopGain = 0.0f;
+    LoopSaturator::SampleConstants<LanesType> saturation;
+};
+
+/** One lane value per channel of a group. */
+template <typename LanesType, int numTanks>
+struct ReverbEngine::TankLanes
+{
+    LanesType channel[(size_t)numTanks];
+
+    forcedinline LanesType& operator[] (int c) noexcept { return channel[(size_t)c]; }
+    forcedinline const LanesType& operator[] (int c) const noexcept { return channel[(size_t)c]; }
+};
+
+/** A group of channels' tank step between the reads and the writes: the
+    Hadamard mix of each channel's lines, and its wet sample.
+*/
+template <typename LanesType, int numTanks>
+struct ReverbEngine::TankHalfway
+{
+    TankLanes<LanesType, numTanks> mixed;
+    float wets[(size_t)numTanks];
+};
+
+/** The frames a stereo pair's line reads took last, for the next sample's reads. */
+template <typename LanesType>
+struct ReverbEngine::LineTaps
+{
+    FdnDelayLines::CubicTaps<LanesType> channel[2];
+};
+
+/** One stretch of a block (at most scratchLength samples): where it starts,
+    how long it is, whether the input stages ran ahead, and the per-sample
+    values kept for the mix.
+*/
+struct ReverbEngine::Stretch
+{
+    int start = 0, length = 0;
+    bool inputStagesAhead = false;
+    float inputCoefficient = 0.0f;
+
+    // Per sample, for the mix after the stretch: MIX, the output gain and the freeze amount.
+    float mix[scratchLength], outputGain[scratchLength], freeze[scratchLength];
+};
+
+template <typename LanesType>
+void runEngineSamples (ReverbEngine& engine, float* const* channels, int numChannels, int numInputChannels,
+                       int numSamples) noexcept
+{
+    engine.runSamples<LanesType> (channels, numChannels, numInputChannels, numSamples);
+}
+
+template <typename LanesType>
+void ReverbEngine::runSamples (float* const* channels, int numChannels, int numInputChannels,
+                               int numSamples) noexcept
+{
+    using L = LanesType;
+    const auto diffusion = diffusionCoefficients (lastSettings.diffusion);
+
+    Stretch stretch;
+    stretch.inputCoefficient = diffusion.input;
+    ReadInputs<L> reads;
+    WriteInputs<L> writes;
+    reads.loopCoefficient = diffusion.loop;
+    reads.msToSamples = (float)sampleRate / 1000.0f;
+    reads.loopDiffuserDelays = reads.msToSamples * L::load (EngineTables::loopDiffuserDelayMs.data());
+    reads.lineMsPerSize = L::load (EngineTables::lineMsPerSize.data());
+    reads.lineOffsetMs = L::load (EngineTables::lineOffsetMs.data());
+
+    for (int start = 0; start < numSamples; start += scratchLength)
+    {
+        stretch.start = start;
+        stretch.length = std::min (scratchLength, numSamples - start);
+        runInputStages<L> (stretch, channels, numChannels, numInputChannels);
+        saturator.glideAhead<L> (stretch.length);
+
+        if (numChannels == 2 && linesReachPastNextWrite())
+            runStereoTanksOverlapped (stretch, reads, writes);
+        else
+            runTanksSampleBySample (stretch, reads, writes, numChannels);
+
+        mixStretch<L> (stretch, channels, numChannels);
+    }
+}
+
+template <typename LanesType>
+forcedinline void ReverbEngine::runInputStages (Stretch& stretch, float* const* channels, int numChannels,
+                                                int numInputChannels) noexcept
+{
+    using L = LanesType;
+    const int length = stretch.length;
+
+    // Channels go in pairs; an odd count gets a silent partner. The dry taps
+    // are the inputs themselves, before the pre-delay. The pre-delay never
+    // hears the tank, so it runs ahead over the stretch.
+    const int numPaired = (numChannels + 1) / 2 * 2;
+    float* const* reversed = reversedRows.data();
+
+    for (int k = 0; k < numPaired; ++k)
+        fillFromInput<L> (k < numChannels ? channels[k < numInputChannels ? k : 0] + stretch.start : nullptr,
+                          dryRows[(size_t)k], reversed[k], length);
+
+    preDelay.processStretch<L> (reversed, numPaired, length);
+
+    // Reverse and input diffusion hear the tank only through the freeze
+    // lock: at rest unfrozen (and without a -0 for the lock to sign) they
+    // run ahead too, where the diffusers reach back further than the stretch.
+    // Otherwise they run sample by sample with the tank.
+    stretch.inputStagesAhead = !freezeGain.isSmoothing() && freezeGain.getTargetValue() == 0.0f &&
+                               inputDiffusers.canRunStretch (length) &&
+                               !holdsNegativeZero<L> (reversed, numPaired, length);
+
+    if (stretch.inputStagesAhead)
+    {
+        reverser.processStretch<L> (reversed, numPaired, length);
+
+        for (int k = 0; k < numChannels; ++k)
+            inputDiffusers.processStretch<L> (k, reversed[k], diffusedRows[(size_t)k], length,
+                                              stretch.inputCoefficient);
+
+        inputDiffusers.advance (length);
+    }
+}
+
+template <typename LanesType>
+forcedinline void ReverbEngine::runStereoTanksOverlapped (Stretch& stretch, ReadInputs<LanesType>& reads,
+                                                          WriteInputs<LanesType>& writes) noexcept
+{
+    // The next sample's reads run with this sample's writes: a prologue, the
+    // overlapped samples, and the last sample's writes alone.
+    TankHalfway<LanesType, 2> halves[2];
+    auto* current = &halves[0];
+    auto* next = &halves[1];
+    LineTaps<LanesType> lineTaps;
+    nextReadInputs (reads, stretch, 0);
+    readTanks (0, 0, reads, *current, &lineTaps);
+    advanceReads<LanesType>();
+
+    for (int i = 0; i < stretch.length; ++i)
+    {
+        const bool overlapped = i + 1 < stretch.length;
+
+        if (overlapped)
+            nextReadInputs (reads, stretch, i + 1);
+
+        nextWriteInputs (writes, stretch, i);
+        inputStagesOfSample<LanesType> (stretch, 0, i);
+
+        if (overlapped)
+        {
+            readAndWriteTanks (i, reads, writes, *current, *next, lineTaps);
+            advanceReads<LanesType>();
+            std::swap (current, next);
+        }
+        else
+        {
+            writeTanks (0, *current, i, writes);
+        }
+
+        fdnLines.advance();
+        advanceInputStages<LanesType> (stretch);
+    }
+}
+
+template <typename LanesType>
+forcedinline void ReverbEngine::runTanksSampleBySample (Stretch& stretch, ReadInputs<LanesType>& reads,
+                                                        WriteInputs<LanesType>& writes,
+                                                        int numChannels) noexcept
+{
+    for (int i = 0; i < stretch.length; ++i)
+    {
+        nextReadInputs (reads, stretch, i);
+        nextWriteInputs (writes, stretch, i);
+
+        for (int even = 0; even < numChannels; even += 2)
+        {
+            inputStagesOfSample<LanesType> (stretch, even, i);
+
+            if (even + 1 < numChannels)
+                stepTanks<LanesType, 2> (even, i, reads, writes);
+            else
+                stepTanks<LanesType, 1> (even, i, reads, writes);
+        }
+
+        advanceReads<LanesType>();
+        fdnLines.advance();
+        advanceInputStages<LanesType> (stretch);
+    }
+}
+
+template <typename LanesType>
+forcedinline void ReverbEngine::inputStagesOfSample (const Stretch& stretch, int even, int i) noexcept
+{
+    if (!stretch.inputStagesAhead)
+        lockReverseAndDiffuse<LanesType> (even, i, stretch.freeze[i], stretch.inputCoefficient);
+}
+
+template <typename LanesType>
+forcedinline void ReverbEngine::advanceInputStages (const Stretch& stretch) noexcept
+{
+    if (!stretch.inputStagesAhead)
+    {
+        reverser.advance();
+        inputDiffusers.advance();
+    }
+}
+
+template <typename LanesType>
+forcedinline void ReverbEngine::mixStretch (const Stretch& stretch, float* const* channels,
+                                            int numChannels) noexcept
+{
+    using L = LanesType;
+
+    // Dry and wet mixed, and the output gain. While frozen the wet part is
+    // the reverse stage's output of the recirculated wet signal.
+    for (int k = 0; k < numChannels; ++k)
+    {
+        const float* dry = dryRows[(size_t)k];
+        const float* wet = diffusedRows[(size_t)k];
+        const float* frozenWet = reversedRows[(size_t)k];
+        float* out = channels[k] + stretch.start;
+        const auto mixSample = [&] (auto index, auto load)
+        {
+            // The mix law's gains.
+            const auto m = load (stretch.mix + index);
+            const auto dryGain = (1.0f - m) * (1.0f + EngineTables::mixLawLift * m);
+            const auto wetGain = m * (1.0f + EngineTables::mixLawLift * (1.0f - m));
+            const auto f = load (stretch.freeze + index);
+            return load (stretch.outputGain + index) *
+                   (dryGain * load (dry + index) +
+                    wetGain * ((1.0f - f) * load (wet + index) + f * load (frozenWet + index)));
+        };
+        int i = 0;
+
+        for (; i + L::size <= stretch.length; i += L::size)
+            mixSample (i, [] (const float* at) { return L::load (at); }).store (out + i);
+
+        for (; i < stretch.length; ++i)
+            out[i] = mixSample (i, [] (const float* at) { return *at; });
+    }
+}
+
+template <typename LanesType>
+forcedinline void ReverbEngine::nextReadInputs (ReadInputs<LanesType>& in, Stretch& stretch, int i) noexcept
+{
+    const auto& settings = lastSettings;
+    smoothedSize += (settings.size - smoothedSize) * paramSmoothingCoeff;
+    smoothedModDepth += (settings.modDepthMs - smoothedModDepth) * paramSmoothingCoeff;
+    const float excursion = smoothedModDepth / 1000.0f * (float)sampleRate;
+
+    in.freeze = stretch.freeze[i] = freezeGain.getNextValue();
+    in.shimmerAmount = (1.0f - in.freeze) * settings.shimmerMix;
+
+    // The blend's angle only matters while the heads are in the loop, and
+    // changes only while the shimmer amount moves.
+    if (in.shimmerAmount > EngineTables::shimmerThreshold && in.shimmerAmount != in.shimmerAngleAmount)
+    {
+        const auto blend = fastSinCos (EngineTables::shimmerAnglePerAmount * in.shimmerAmount);
+        in.shimmerCos = blend.cosine;
+        in.shimmerSin = blend.sine;
+        in.shimmerAngleAmount = in.shimmerAmount;
+    }
+
+    const auto excursions = lineLfos.next<LanesType>();
+    in.lineDelays =
+        excursions * excursion + in.msToSamples * (smoothedSize * in.lineMsPerSize + in.lineOffsetMs);
+}
+
+template <typename LanesType>
+forcedinline void ReverbEngine::nextWriteInputs (WriteInputs<LanesType>& in, Stretch& stretch, int i) noexcept
+{
+    const auto& settings = lastSettings;
+    smoothedMix += (settings.mix - smoothedMix) * paramSmoothingCoeff;
+    smoothedDecay += (settings.decay - smoothedDecay) * paramSmoothingCoeff;
+
+    const auto changes = saturator.tick();
+
+    if (stretch.start + i == 0) // the first sample of the block
+        in.saturation = saturator.sampleConstants<LanesType>();
+    else
+        saturator.updateSampleConstants (in.saturation, changes);
+
+    const float f = stretch.freeze[i];
+    in.freeze = f;
+    in.loopGain = std::min (smoothedDecay * (f + (1.0f - f) * saturator.getLoopGainFactor()),
+                            EngineTables::maxLoopGain);
+
+    stretch.mix[i] = smoothedMix;
+    stretch.outputGain[i] = outputGain.getNextValue();
+}
+
+template <typename LanesType>
+forcedinline void ReverbEngine::lockReverseAndDiffuse (int even, int i, float freeze,
+                                                       float inputCoefficient) noexcept
+{
+    float* reversedPair[2]{reversedRows[(size_t)even] + i, reversedRows[(size_t)even + 1] + i};
+    float* diffusedPair[2]{diffusedRows[(size_t)even] + i, diffusedRows[(size_t)even + 1] + i};
+
+    // Freeze: the last wet sample replaces the input.
+    for (int c = 0; c < 2; ++c)
+        *reversedPair[c] = freeze * lastWet[c] + (1.0f - freeze) * *reversedPair[c];
+
+    reverser.processPair<LanesType> (even / 2, *reversedPair[0], *reversedPair[1]);
+
+    for (int c = 0; c < 2; ++c)
+        *diffusedPair[c] = *reversedPair[c];
+
+    inputDiffusers.processPair<LanesType> (even / 2, *diffusedPair[0], *diffusedPair[1], inputCoefficient);
+}
+
+// The tank step in stages, each for every channel of a group before the
+// next stage, so the channels' independent work stands side by side for
+// the processor.
+
+template <typename LanesType, int numTanks>
+forcedinline void ReverbEngine::readLines (int firstChannel, int framesAhead, const ReadInputs<LanesType>& in,
+                                           TankLanes<LanesType, numTanks>& lineOut,
+                                           LineTaps<LanesType>* taps) const noexcept
+{
+    for (int c = 0; c < numTanks; ++c)
+    {
+        const int channel = firstChannel + c;
+        const auto readDelays =
+            in.lineDelays + in.msToSamples * LanesType::load (tape.getLineOffsetsMs (channel));
+        lineOut[c] = taps != nullptr
+                         ? fdnLines.readCubicFollowing (channel, readDelays, framesAhead, taps->channel[c])
+                         : fdnLines.readCubic (channel, readDelays, framesAhead);
+    }
+}
+
+template <typename LanesType, int numTanks>
+forcedinline void ReverbEngine::passShimmerHeads (int firstChannel, const ReadInputs<LanesType>& in,
+                                                  TankLanes<LanesType, numTanks>& lineOut) noexcept
+{
+    if (in.shimmerAmount > EngineTables::shimmerThreshold)
+        for (int c = 0; c < numTanks; ++c)
+            lineOut[c] = in.shimmerCos * lineOut[c] +
+                         in.shimmerSin * shimmerHeads.process (firstChannel + c, lineOut[c]);
+}
+
+template <typename LanesType, int numTanks>
+forcedinline void ReverbEngine::diffuseAndMix (int firstChannel, const ReadInputs<LanesType>& in,
+                                               const TankLanes<LanesType, numTanks>& lineOut,
+                                               TankHalfway<LanesType, numTanks>& out) noexcept
+{
+    for (int c = 0; c < numTanks; ++c)
+    {
+        const int channel = firstChannel + c;
+        const auto diffuserDelays =
+            in.loopDiffuserDelays + in.msToSamples * LanesType::load (tape.getDiffuserOffsetsMs (channel));
+        const auto d = loopDiffusers.process (channel, lineOut[c], diffuserDelays, in.loopCoefficient);
+        out.mixed[c] = hadamardMix (d);
+
+        // The wet taps take disjoint halves of the diffuser outputs with different signs.
+        out.wets[c] =
+            (channel & 1) == 0 ? (d[0] + d[2] - d[4] - d[6]) * 0.5f : (d[1] - d[3] + d[5] - d[7]) * 0.5f;
+    }
+}
+
+template <typename LanesType, int numTanks>
+forcedinline void ReverbEngine::damp (int firstChannel, const TankHalfway<LanesType, numTanks>& halfway,
+                                      TankLanes<LanesType, numTanks>& damped) noexcept
+{
+    for (int c = 0; c < numTanks; ++c)
+        damped[c] = dampers.process (firstChannel + c, halfway.mixed[c]);
+}
+
+template <typename LanesType, int numTanks>
+forcedinline void ReverbEngine::drive (int firstChannel, const WriteInputs<LanesType>& in,
+                                       TankLanes<LanesType, numTanks>& signal) noexcept
+{
+    for (int c = 0; c < numTanks; ++c)
+        signal[c] = saturator.process (firstChannel + c, signal[c], in.saturation);
+}
+
+template <typename LanesType, int numTanks>
+forcedinline void ReverbEngine::writeLines (int firstChannel, const TankHalfway<LanesType, numTanks>& halfway,
+                                            const TankLanes<LanesType, numTanks>& driven, int i,
+                                            const WriteInputs<LanesType>& in) noexcept
+{
+    // Unfrozen: damped, driven and scaled by the loop gain, plus the input.
+    // Frozen: the undamped mix, soft-clipped, and no input. The wet sample
+    // takes the place of the diffused one it came from.
+    const float f = in.freeze;
+    const float drivenGain = (1.0f - f) * in.loopGain;
+
+    for (int c = 0; c < numTanks; ++c)
+    {
+        const int channel = firstChannel + c;
+        float& diffusedSample = diffusedRows[(size_t)channel][i];
+        const float injection = (1.0f - f) * diffusedSample * EngineTables::invSqrt8;
+        const auto& mixed = halfway.mixed[c];
+        const auto frozen = f == 0.0f ? zeroWithSignOf (mixed) : f * softClipFrozen (mixed);
+        fdnLines.write (channel, drivenGain * driven[c] + frozen + injection);
+        diffusedSample = lastWet[channel & 1] = halfway.wets[c];
+    }
+}
+
+template <typename LanesType, int numTanks>
+forcedinline void ReverbEngine::readTanks (int firstChannel, int framesAhead, const ReadInputs<LanesType>& in,
+                                           TankHalfway<LanesType, numTanks>& out,
+                                           LineTaps<LanesType>* taps) noexcept
+{
+    TankLanes<LanesType, numTanks> lineOut;
+    readLines (firstChannel, framesAhead, in, lineOut, taps);
+    passShimmerHeads (firstChannel, in, lineOut);
+    diffuseAndMix (firstChannel, in, lineOut, out);
+}
+
+template <typename LanesType, int numTanks>
+forcedinline void ReverbEngine::writeTanks (int firstChannel, const TankHalfway<LanesType, numTanks>& halfway,
+                                            int i, const WriteInputs<LanesType>& in) noexcept
+{
+    TankLanes<LanesType, numTanks> driven;
+    damp (firstChannel, halfway, driven);
+    drive (firstChannel, in, driven);
+    writeLines (firstChannel, halfway, driven, i, in);
+}
+
+template <typename LanesType>
+forcedinline void ReverbEngine::readAndWriteTanks (int i, const ReadInputs<LanesType>& reads,
+                                                   const WriteInputs<LanesType>& writes,
+                                                   const TankHalfway<LanesType, 2>& current,
+                                                   TankHalfway<LanesType, 2>& next,
+                                                   LineTaps<LanesType>& taps) noexcept
+{
+    // The stages of the two halves alternate, so that each stays within reach
+    // of the other in the processor's window of instructions.
+    TankLanes<LanesType, 2> lineOut, driven;
+    readLines (0, 1, reads, lineOut, &taps);
+    damp (0, current, driven);
+    passShimmerHeads (0, reads, lineOut);
+    drive (0, writes, driven);
+    diffuseAndMix (0, reads, lineOut, next);
+    writeLines (0, current, driven, i, writes);
+}
+
+template <typename LanesType, int numTanks>
+forcedinline void ReverbEngine::stepTanks (int firstChannel, int i, const ReadInputs<LanesType>& reads,
+                                           const WriteInputs<LanesType>& writes) noexcept
+{
+    TankHalfway<LanesType, numTanks> halfway;
+    LineTaps<LanesType>* noTaps = nullptr;
+    readTanks (firstChannel, 0, reads, halfway, noTaps);
+    writeTanks (firstChannel, halfway, i, writes);
+}
+
+template <typename LanesType>
+forcedinline void ReverbEngine::advanceReads() noexcept
+{
+    tape.tick<LanesType>();
+    loopDiffusers.advance();
+    shimmerHeads.advance<LanesType>();
+}

@@ -1,0 +1,32 @@
+// The engine's sample loop for processors with AVX2: eight lanes in one
+// 256-bit register, and gathered loads for the delay reads. This file alone
+// is compiled for AVX2 (-mavx2, see Sources.cmake); without fused
+// multiply-add every lane rounds as the generic build does, so both give the
+// same output. Whatever it compiles must stay inside it: a check of its
+// object file (by the tests) fails if it exports any shared inline function
+// that the generic code could end up calling.
+
+#include "ReverbEngine.h"
+
+#if defined(__AVX2__)
+
+namespace kernel_avx2
+{
+#include "LaneTypes.inl"
+} // namespace kernel_avx2
+
+#include "EngineKernel.h"
+
+engine_kernels::Kernel engine_kernels::avx2Kernel() noexcept
+{
+    return __builtin_cpu_supports ("avx2") ? &runEngineSamples<kernel_avx2::Lanes> : nullptr;
+}
+
+#else
+
+engine_kernels::Kernel engine_kernels::avx2Kernel() noexcept
+{
+    return nullptr;
+}
+
+#endif

@@ -1,0 +1,16 @@
+// The engine's sample loop for any processor: eight lanes in two 128-bit
+// vectors where the processor has them, one by one otherwise.
+
+#include "ReverbEngine.h"
+
+namespace kernel_generic
+{
+#include "LaneTypes.inl"
+} // namespace kernel_generic
+
+#include "EngineKernel.h"
+
+engine_kernels::Kernel engine_kernels::genericKernel() noexcept
+{
+    return &runEngineSamples<kernel_generic::Lanes>;
+}

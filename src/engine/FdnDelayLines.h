@@ -1,0 +1,69 @@
+#pragma once
+
+#include "DelayMemory.h"
+
+/** The tank's eight delay lines: per channel one memory of frames of eight,
+    line i in lane i, read with cubic interpolation at modulated delays and
+    written once per sample with the recirculated signal.
+*/
+class FdnDelayLines
+{
+public:
+    static constexpr int numLines = 8;
+
+    /** Allocates and clears length frames per channel (not on the audio thread). */
+    void prepare (int newLength, int numChannels);
+
+    int getLength() const noexcept { return memory.getLength(); }
+
+    /** Lane i: line i's sample delaysSamples[i] behind the write position (clamped
+        to 1 .. length - 3). Lines shorter than 4 samples, and channels without
+        memory, read silence. Audio thread, no allocation.
+
+        With framesAhead 1 it reads for the next sample before this one's frame
+        is written: exact only while every delay exceeds 3 samples, so that
+        no interpolation point reaches the frame still to be written.
+    */
+    template <typename LanesType>
+    forcedinline LanesType readCubic (int channel, const LanesType& delaysSamples,
+                                      int framesAhead = 0) const noexcept
+    {
+        if (channel >= memory.getNumRows() || memory.getLength() < 4)
+            return LanesType (0.0f);
+
+        const auto delays = maximum (LanesType (1.0f), minimum (LanesType (longestDelay), delaysSamples));
+        return memory.readCubic (channel, memory.readPositions (delays, framesAhead));
+    }
+
+    template <typename LanesType>
+    using CubicTaps = DelayMemory<8>::CubicTaps<LanesType>;
+
+    /** readCubic for the overlapped reads, which move on one frame per call
+        and never meet a frame written since the last call.
+    */
+    template <typename LanesType>
+    forcedinline LanesType readCubicFollowing (int channel, const LanesType& delaysSamples, int framesAhead,
+                                               CubicTaps<LanesType>& taps) const noexcept
+    {
+        if (channel >= memory.getNumRows() || memory.getLength() < 4)
+            return LanesType (0.0f);
+
+        const auto delays = maximum (LanesType (1.0f), minimum (LanesType (longestDelay), delaysSamples));
+        return memory.readCubicFollowing (channel, memory.readPositions (delays, framesAhead), taps);
+    }
+
+    /** Stores lane i at line i's write position of a channel. */
+    template <typename LanesType>
+    forcedinline void write (int channel, const LanesType& values) noexcept
+    {
+        if (channel < memory.getNumRows())
+            memory.writeFrame (channel, values);
+    }
+
+    /** Once per sample after all channels. */
+    void advance() noexcept { memory.advance(); }
+
+private:
+    DelayMemory<8> memory;
+    float longestDelay = 0.0f; // length - 3
+};

@@ -1,0 +1,489 @@
+// Eight floats processed as one: the tank's eight lines side by side.
+//
+// This file has no include guard on purpose. It is included once per
+// instruction set, each time inside a namespace of its own (Lanes.h for the
+// generic build, EngineKernel*.cpp for the kernels), so every build of the
+// engine's inner loop gets types of its own and no function compiled for one
+// instruction set can stand in for another's. With AVX2 a value is one
+// 256-bit register; otherwise two 128-bit ones. Every operation rounds lane
+// by lane exactly as the same scalar float operation does, so all builds give
+// bit-identical results.
+//
+// Needs <cstdint>, <cstring>, <type_traits> and, on x86, <immintrin.h>, included before.
+
+#if defined(__AVX2__)
+using FloatPart = float __attribute__ ((vector_size (32)));
+using IntPart = int32_t __attribute__ ((vector_size (32)));
+#else
+using FloatPart = float __attribute__ ((vector_size (16)));
+using IntPart = int32_t __attribute__ ((vector_size (16)));
+#endif
+
+// The same vectors at float alignment, for loads and stores anywhere in a
+// float array. Typed accesses (unlike memcpy) tell the compiler that storing
+// lanes changes only floats, so counters and pointers stay in registers.
+using UnalignedFloatPart = float __attribute__ ((vector_size (sizeof (FloatPart)), aligned (4)));
+using UnalignedIntPart = int32_t __attribute__ ((vector_size (sizeof (IntPart)), aligned (4)));
+
+inline constexpr int numLanes = 8;
+inline constexpr int numParts = (int)(numLanes * sizeof (float) / sizeof (FloatPart));
+inline constexpr int lanesPerPart = numLanes / numParts;
+
+/** Eight 32-bit integers, or a mask with all bits set in the lanes where a comparison holds. */
+struct LaneInts
+{
+    IntPart part[numParts];
+
+    LaneInts() = default;
+
+    /** Every lane set to one value. Only an int32_t converts, so a float never becomes integer lanes. */
+    template <typename Int, std::enable_if_t<std::is_same_v<Int, int32_t>, int> = 0>
+    forcedinline LaneInts (Int value) noexcept
+        : LaneInts (broadcast (value))
+    {
+    }
+
+    static forcedinline LaneInts broadcast (int32_t value) noexcept
+    {
+        LaneInts result;
+#if defined(__AVX2__)
+        result.part[0] = (IntPart)_mm256_set1_epi32 (value);
+#elif defined(__SSE2__)
+        for (auto& p : result.part)
+            p = (IntPart)_mm_set1_epi32 (value);
+#else
+        for (auto& p : result.part)
+            for (int i = 0; i < lanesPerPart; ++i)
+                p[i] = value;
+#endif
+        return result;
+    }
+
+    static forcedinline LaneInts load (const int32_t* source) noexcept
+    {
+        LaneInts result;
+        for (int p = 0; p < numParts; ++p)
+            result.part[p] = reinterpret_cast<const UnalignedIntPart*> (source)[p];
+        return result;
+    }
+
+    forcedinline void store (int32_t* destination) const noexcept
+    {
+        for (int p = 0; p < numParts; ++p)
+            reinterpret_cast<UnalignedIntPart*> (destination)[p] = part[p];
+    }
+
+    forcedinline int32_t operator[] (int lane) const noexcept
+    {
+        return part[lane / lanesPerPart][lane % lanesPerPart];
+    }
+};
+
+#define TALVENORISCO_LANE_INT_OPERATOR(op)                                                                   \
+    forcedinline LaneInts operator op (const LaneInts& a, const LaneInts& b) noexcept                        \
+    {                                                                                                        \
+        LaneInts result;                                                                                     \
+        for (int p = 0; p < numParts; ++p)                                                                   \
+            result.part[p] = a.part[p] op b.part[p];                                                         \
+        return result;                                                                                       \
+    }                                                                                                        \
+    forcedinline LaneInts operator op (const LaneInts& a, int32_t b) noexcept                                \
+    {                                                                                                        \
+        return a op LaneInts::broadcast (b);                                                                 \
+    }                                                                                                        \
+    forcedinline LaneInts operator op (int32_t a, const LaneInts& b) noexcept                                \
+    {                                                                                                        \
+        return LaneInts::broadcast (a) op b;                                                                 \
+    }
+
+TALVENORISCO_LANE_INT_OPERATOR (+)
+TALVENORISCO_LANE_INT_OPERATOR (-)
+TALVENORISCO_LANE_INT_OPERATOR (*)
+TALVENORISCO_LANE_INT_OPERATOR (&)
+TALVENORISCO_LANE_INT_OPERATOR (|)
+TALVENORISCO_LANE_INT_OPERATOR (^)
+#undef TALVENORISCO_LANE_INT_OPERATOR
+
+#define TALVENORISCO_LANE_INT_COMPARISON(op)                                                                 \
+    forcedinline LaneInts operator op (const LaneInts& a, const LaneInts& b) noexcept                        \
+    {                                                                                                        \
+        LaneInts result;                                                                                     \
+        for (int p = 0; p < numParts; ++p)                                                                   \
+            result.part[p] = a.part[p] op b.part[p];                                                         \
+        return result;                                                                                       \
+    }                                                                                                        \
+    forcedinline LaneInts operator op (const LaneInts& a, int32_t b) noexcept                                \
+    {                                                                                                        \
+        return a op LaneInts::broadcast (b);                                                                 \
+    }
+
+TALVENORISCO_LANE_INT_COMPARISON (<)
+TALVENORISCO_LANE_INT_COMPARISON (==)
+#undef TALVENORISCO_LANE_INT_COMPARISON
+
+/** One bit per lane of a comparison's mask, lane i in bit i. */
+forcedinline int laneBits (const LaneInts& mask) noexcept
+{
+#if defined(__AVX2__)
+    return _mm256_movemask_ps ((__m256)mask.part[0]);
+#elif defined(__SSE2__)
+    return _mm_movemask_ps ((__m128)mask.part[0]) | (_mm_movemask_ps ((__m128)mask.part[1]) << 4);
+#else
+    int bits = 0;
+
+    for (int i = 0; i < numLanes; ++i)
+        bits |= (mask[i] != 0 ? 1 : 0) << i;
+
+    return bits;
+#endif
+}
+
+/** Whether a comparison held in every lane, or in any. */
+forcedinline bool allLanes (const LaneInts& mask) noexcept
+{
+    return laneBits (mask) == (1 << numLanes) - 1;
+}
+
+forcedinline bool anyLane (const LaneInts& mask) noexcept
+{
+    return laneBits (mask) != 0;
+}
+
+forcedinline LaneInts operator~(const LaneInts& a) noexcept
+{
+    LaneInts result;
+    for (int p = 0; p < numParts; ++p)
+        result.part[p] = ~a.part[p];
+    return result;
+}
+
+forcedinline LaneInts shiftLeft (const LaneInts& a, int bits) noexcept
+{
+    LaneInts result;
+    for (int p = 0; p < numParts; ++p)
+        result.part[p] = a.part[p] << bits;
+    return result;
+}
+
+/** Logical (unsigned) shift right. */
+forcedinline LaneInts shiftRightLogical (const LaneInts& a, int bits) noexcept
+{
+    using UnsignedPart = uint32_t __attribute__ ((vector_size (sizeof (IntPart))));
+    LaneInts result;
+    for (int p = 0; p < numParts; ++p)
+        result.part[p] = (IntPart)((UnsignedPart)a.part[p] >> bits);
+    return result;
+}
+
+/** Eight floats. */
+struct Lanes
+{
+    static constexpr int size = numLanes;
+
+    FloatPart part[numParts];
+
+    Lanes() = default;
+
+    /** Every lane set to one value. Only a float converts, so an integer never becomes float lanes. */
+    template <typename Float, std::enable_if_t<std::is_same_v<Float, float>, int> = 0>
+    forcedinline Lanes (Float value) noexcept
+        : Lanes (broadcast (value))
+    {
+    }
+
+    static forcedinline Lanes broadcast (float value) noexcept
+    {
+        Lanes result;
+#if defined(__AVX2__)
+        result.part[0] = (FloatPart)_mm256_set1_ps (value);
+#elif defined(__SSE2__)
+        for (auto& p : result.part)
+            p = (FloatPart)_mm_set1_ps (value);
+#else
+        for (auto& p : result.part)
+            for (int i = 0; i < lanesPerPart; ++i)
+                p[i] = value;
+#endif
+        return result;
+    }
+
+    static forcedinline Lanes load (const float* source) noexcept
+    {
+        Lanes result;
+        for (int p = 0; p < numParts; ++p)
+            result.part[p] = reinterpret_cast<const UnalignedFloatPart*> (source)[p];
+        return result;
+    }
+
+    forcedinline void store (float* destination) const noexcept
+    {
+        for (int p = 0; p < numParts; ++p)
+            reinterpret_cast<UnalignedFloatPart*> (destination)[p] = part[p];
+    }
+
+    /** base[indices[i]] in lane i. */
+    static forcedinline Lanes gather (const float* base, const LaneInts& indices) noexcept
+    {
+#if defined(__AVX2__)
+        Lanes result;
+        result.part[0] = (FloatPart)_mm256_i32gather_ps (base, (__m256i)indices.part[0], 4);
+        return result;
+#else
+        float values[numLanes];
+        for (int i = 0; i < numLanes; ++i)
+            values[i] = base[indices[i]];
+        return load (values);
+#endif
+    }
+
+    forcedinline float operator[] (int lane) const noexcept
+    {
+        return part[lane / lanesPerPart][lane % lanesPerPart];
+    }
+};
+
+#define TALVENORISCO_LANE_OPERATOR(op)                                                                       \
+    forcedinline Lanes operator op (const Lanes& a, const Lanes& b) noexcept                                 \
+    {                                                                                                        \
+        Lanes result;                                                                                        \
+        for (int p = 0; p < numParts; ++p)                                                                   \
+            result.part[p] = a.part[p] op b.part[p];                                                         \
+        return result;                                                                                       \
+    }                                                                                                        \
+    forcedinline Lanes operator op (const Lanes& a, float b) noexcept                                        \
+    {                                                                                                        \
+        return a op Lanes::broadcast (b);                                                                    \
+    }                                                                                                        \
+    forcedinline Lanes operator op (float a, const Lanes& b) noexcept                                        \
+    {                                                                                                        \
+        return Lanes::broadcast (a) op b;                                                                    \
+    }                                                                                                        \
+    forcedinline Lanes& operator op##= (Lanes& a, const Lanes& b) noexcept                                   \
+    {                                                                                                        \
+        return a = a op b;                                                                                   \
+    }
+
+TALVENORISCO_LANE_OPERATOR (+)
+TALVENORISCO_LANE_OPERATOR (-)
+TALVENORISCO_LANE_OPERATOR (*)
+TALVENORISCO_LANE_OPERATOR (/)
+#undef TALVENORISCO_LANE_OPERATOR
+
+forcedinline Lanes operator- (const Lanes& a) noexcept
+{
+    Lanes result;
+    for (int p = 0; p < numParts; ++p)
+        result.part[p] = -a.part[p];
+    return result;
+}
+
+#define TALVENORISCO_LANE_COMPARISON(op)                                                                     \
+    forcedinline LaneInts operator op (const Lanes& a, const Lanes& b) noexcept                              \
+    {                                                                                                        \
+        LaneInts result;                                                                                     \
+        for (int p = 0; p < numParts; ++p)                                                                   \
+            result.part[p] = a.part[p] op b.part[p];                                                         \
+        return result;                                                                                       \
+    }                                                                                                        \
+    forcedinline LaneInts operator op (const Lanes& a, float b) noexcept                                     \
+    {                                                                                                        \
+        return a op Lanes::broadcast (b);                                                                    \
+    }
+
+TALVENORISCO_LANE_COMPARISON (<)
+TALVENORISCO_LANE_COMPARISON (>)
+TALVENORISCO_LANE_COMPARISON (<=)
+TALVENORISCO_LANE_COMPARISON (>=)
+#undef TALVENORISCO_LANE_COMPARISON
+
+/** The bits of every lane, as integers. */
+forcedinline LaneInts bitsOf (const Lanes& a) noexcept
+{
+    LaneInts result;
+    for (int p = 0; p < numParts; ++p)
+        result.part[p] = (IntPart)a.part[p];
+    return result;
+}
+
+/** Floats made of the given bits. */
+forcedinline Lanes floatsFromBits (const LaneInts& a) noexcept
+{
+    Lanes result;
+    for (int p = 0; p < numParts; ++p)
+        result.part[p] = (FloatPart)a.part[p];
+    return result;
+}
+
+/** mask ? a : b, lane by lane. */
+forcedinline Lanes select (const LaneInts& mask, const Lanes& a, const Lanes& b) noexcept
+{
+#if defined(__AVX2__)
+    Lanes result;
+    result.part[0] = mask.part[0] ? a.part[0] : b.part[0];
+    return result;
+#else
+    return floatsFromBits ((mask & bitsOf (a)) | (~mask & bitsOf (b)));
+#endif
+}
+
+forcedinline LaneInts select (const LaneInts& mask, const LaneInts& a, const LaneInts& b) noexcept
+{
+#if defined(__AVX2__)
+    LaneInts result;
+    result.part[0] = mask.part[0] ? a.part[0] : b.part[0];
+    return result;
+#else
+    return (mask & a) | (~mask & b);
+#endif
+}
+
+/** std::min (a, b) in every lane: b where b < a, else a (what MINPS of b and a gives). */
+forcedinline Lanes minimum (const Lanes& a, const Lanes& b) noexcept
+{
+#if defined(__AVX2__)
+    Lanes result;
+    result.part[0] = (FloatPart)_mm256_min_ps ((__m256)b.part[0], (__m256)a.part[0]);
+    return result;
+#elif defined(__SSE2__)
+    Lanes result;
+    for (int p = 0; p < numParts; ++p)
+        result.part[p] = (FloatPart)_mm_min_ps ((__m128)b.part[p], (__m128)a.part[p]);
+    return result;
+#else
+    return select (b < a, b, a);
+#endif
+}
+
+/** std::max (a, b) in every lane: b where a < b, else a (what MAXPS of b and a gives). */
+forcedinline Lanes maximum (const Lanes& a, const Lanes& b) noexcept
+{
+#if defined(__AVX2__)
+    Lanes result;
+    result.part[0] = (FloatPart)_mm256_max_ps ((__m256)b.part[0], (__m256)a.part[0]);
+    return result;
+#elif defined(__SSE2__)
+    Lanes result;
+    for (int p = 0; p < numParts; ++p)
+        result.part[p] = (FloatPart)_mm_max_ps ((__m128)b.part[p], (__m128)a.part[p]);
+    return result;
+#else
+    return select (a < b, b, a);
+#endif
+}
+
+forcedinline Lanes absolute (const Lanes& a) noexcept
+{
+    return floatsFromBits (bitsOf (a) & LaneInts::broadcast (0x7fffffff));
+}
+
+forcedinline Lanes squareRoot (const Lanes& a) noexcept
+{
+    Lanes result;
+#if defined(__AVX2__)
+    result.part[0] = (FloatPart)_mm256_sqrt_ps ((__m256)a.part[0]);
+#elif defined(__SSE2__)
+    for (int p = 0; p < numParts; ++p)
+        result.part[p] = (FloatPart)_mm_sqrt_ps ((__m128)a.part[p]);
+#else
+    for (int p = 0; p < numParts; ++p)
+        for (int i = 0; i < lanesPerPart; ++i)
+            result.part[p][i] = __builtin_sqrtf (a.part[p][i]);
+#endif
+    return result;
+}
+
+/** Rounds towards zero, as a cast to int does. */
+forcedinline LaneInts truncateToInts (const Lanes& a) noexcept
+{
+    LaneInts result;
+    for (int p = 0; p < numParts; ++p)
+        result.part[p] = __builtin_convertvector(a.part[p], IntPart);
+    return result;
+}
+
+forcedinline Lanes toFloats (const LaneInts& a) noexcept
+{
+    Lanes result;
+    for (int p = 0; p < numParts; ++p)
+        result.part[p] = __builtin_convertvector(a.part[p], FloatPart);
+    return result;
+}
+
+/** 0, 1, 2 ... 7: each lane's own index. */
+forcedinline LaneInts laneIndices() noexcept
+{
+    LaneInts result;
+    for (int i = 0; i < numLanes; ++i)
+        result.part[i / lanesPerPart][i % lanesPerPart] = i;
+    return result;
+}
+
+/** The lane indices in the integer lanes of the build that a value belongs to. */
+forcedinline LaneInts laneIndicesOf (const Lanes&) noexcept
+{
+    return laneIndices();
+}
+
+forcedinline LaneInts laneIndicesOf (const LaneInts&) noexcept
+{
+    return laneIndices();
+}
+
+/** Lane i takes the value of lane i ^ distance (distance 1, 2 or 4). */
+template <int distance>
+forcedinline Lanes swapLanesApart (const Lanes& a) noexcept
+{
+    static_assert (distance == 1 || distance == 2 || distance == 4);
+    Lanes result;
+#if defined(__AVX2__)
+    result.part[0] =
+        __builtin_shufflevector (a.part[0], a.part[0], 0 ^ distance, 1 ^ distance, 2 ^ distance, 3 ^ distance,
+                                 4 ^ distance, 5 ^ distance, 6 ^ distance, 7 ^ distance);
+#else
+    if constexpr (distance == 4)
+    {
+        result.part[0] = a.part[1];
+        result.part[1] = a.part[0];
+    }
+    else
+    {
+        for (int p = 0; p < numParts; ++p)
+            result.part[p] = __builtin_shufflevector (a.part[p], a.part[p], 0 ^ distance, 1 ^ distance,
+                                                      2 ^ distance, 3 ^ distance);
+    }
+#endif
+    return result;
+}
+
+/** Neighbouring lanes (0 and 1, 2 and 3, ...) change places. */
+forcedinline Lanes swapNeighbours (const Lanes& a) noexcept
+{
+    return swapLanesApart<1> (a);
+}
+
+/** Lanes two apart (0 and 2, 1 and 3, 4 and 6, 5 and 7) change places. */
+forcedinline Lanes swapPairs (const Lanes& a) noexcept
+{
+    return swapLanesApart<2> (a);
+}
+
+/** The lower four lanes and the upper four change places. */
+forcedinline Lanes swapHalves (const Lanes& a) noexcept
+{
+    return swapLanesApart<4> (a);
+}
+
+/** Within each half of four lanes, lane i takes the value of lane i - 1 (the
+    lowest lane of each half keeps its own).
+*/
+forcedinline Lanes shiftUpWithinHalves (const Lanes& a) noexcept
+{
+    Lanes result;
+#if defined(__AVX2__)
+    result.part[0] = __builtin_shufflevector (a.part[0], a.part[0], 0, 0, 1, 2, 4, 4, 5, 6);
+#else
+    for (int p = 0; p < numParts; ++p)
+        result.part[p] = __builtin_shufflevector (a.part[p], a.part[p], 0, 0, 1, 2);
+#endif
+    return result;
+}

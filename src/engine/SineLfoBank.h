@@ -1,0 +1,34 @@
+#pragma once
+
+#include "FastSine.h"
+
+/** The eight slow sine oscillators that sweep the tank lines' delays, side by side. */
+class SineLfoBank
+{
+public:
+    static constexpr int numLfos = 8;
+
+    /** Phases 0, eight rates in Hz (no allocation). A rate of 0 or below leaves its phase still. */
+    void prepare (double newSampleRate, const float* newRatesHz) noexcept;
+
+    /** Lane i: sin (phase i); then every phase advances by one sample. The sine
+        is a polynomial accurate to about one ulp over the phase range.
+    */
+    template <typename LanesType>
+    forcedinline LanesType next() noexcept
+    {
+        auto phase = LanesType::load (phases);
+        const auto out = fastSin (phase);
+        phase = phase + LanesType::load (increments);
+        phase = phase - select (phase >= twoPi, LanesType (twoPi), LanesType (0.0f)); // the phase is never -0
+        phase.store (phases);
+        return out;
+    }
+
+private:
+    static constexpr float twoPi = 6.283185307179586f;
+
+    double sampleRate = 44100.0;
+    alignas (32) float phases[numLfos]{};
+    alignas (32) float increments[numLfos]{};
+};

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "helpers/EngineFixture.h"
+
+namespace
+{
+using testing_helpers::bitIdentical;
+using testing_helpers::EngineFixture;
+using testing_helpers::makeNoise;
+
+struct Build
+{
+    const char* name;
+    engine_kernels::Kernel kernel;
+};
+
+/** The builds of the sample loop this processor runs besides the generic one. */
+std::vector<Build> fasterBuilds()
+{
+    std::vector<Build> builds;
+
+    for (const auto& build :
+         {Build{"AVX2", engine_kernels::avx2Kernel()}, Build{"AVX-512", engine_kernels::avx512Kernel()}})
+        if (build.kernel != nullptr)
+            builds.push_back (build);
+
+    return builds;
+}
+
+struct Scenario
+{
+    std::string name;
+    EngineSettings settings;
+    int numChannels = 2;
+    int blockSize = 512;
+    bool freezeHalfway = false;
+};
+
+EngineSettings busySettings (float size)
+{
+    EngineSettings settings;
+    settings.size = size;
+    settings.mix = 0.7f;
+    settings.feedback = 1.1f;
+    settings.diffusion = 0.85f;
+    settings.modDepthMs = 5.0f;
+    settings.preDelayMs = 12.0f;
+    settings.lowCutHz = 90.0f;
+    settings.highCutHz = 9000.0f;
+    settings.warp = 0.9f;
+    settings.shimmerMix = 0.6f;
+    settings.shimmerPitchSemitones = 7.0f;
+    settings.reverse = true;
+    return settings;
+}
+
+/** Noise with a few samples the engine must treat specially: -0, infinities and NaN. */
+juce::AudioBuffer<float> awkwardNoise (int numChannels, int numSamples)
+{
+    auto input = makeNoise (numChannels, numSamples, 4242);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        input.setSample (c, 1000 + c, -0.0f);
+        input.setSample (c, 5000, std::numeric_limits<float>::infinity());
+        input.setSample (c, 9001, std::numeric_limits<float>::quiet_NaN());
+    }
+
+    return input;
+}
+
+juce::AudioBuffer<float> render (const Scenario& scenario, engine_kernels::Kernel kernel)
+{
+    EngineFixture fixture (48000.0, scenario.numChannels, scenario.settings, kernel);
+    const auto input = awkwardNoise (scenario.numChannels, 24000);
+    auto output = fixture.render (input, scenario.blockSize);
+
+    if (scenario.freezeHalfway)
+    {
+        fixture.settings.freeze = true;
+        const auto frozen = fixture.render (input, scenario.blockSize);
+        output.setSize (output.getNumChannels(), 2 * input.getNumSamples(), true);
+
+        for (int c = 0; c < output.getNumChannels(); ++c)
+            output.copyFrom (c, input.getNumSamples(), frozen, c, 0, input.getNumSamples());
+    }
+
+    return output;
+}
+
+TEST (EngineKernels, EveryBuildGivesTheGenericBuildsOutputBitForBit)
+{
+    // Stereo at a common size runs the tank's overlapped path; mono, three
+    // channels, freezing and a room small enough for the reads to reach the
+    // newest samples run it sample by sample. Blocks of 17 cut the stretches short.
+    const std::vector<Scenario> scenarios{
+        {"stereo", busySettings (2.0f)},
+        {"stereo, blocks of 17", busySettings (1.0f), 2, 17},
+        {"stereo, freezing", busySettings (3.0f), 2, 512, true},
+        {"stereo, smallest room", busySettings (0.1f)},
+        {"mono", busySettings (2.0f), 1},
+        {"three channels", busySettings (0.5f), 3, 100},
+        {"defaults", EngineSettings{}},
+    };
+
+    for (const auto& scenario : scenarios)
+    {
+        const auto generic = render (scenario, engine_kernels::genericKernel());
+
+        for (const auto& build : fasterBuilds())
+            EXPECT_TRUE (bitIdentical (render (scenario, build.kernel), generic))
+                << build.name << ", " << scenario.name;
+    }
+}
+
+} // namespace
