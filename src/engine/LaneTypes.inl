@@ -22,8 +22,13 @@ using IntPart = int32_t __attribute__ ((vector_size (16)));
 // The same vectors at float alignment, for loads and stores anywhere in a
 // float array. Typed accesses (unlike memcpy) tell the compiler that storing
 // lanes changes only floats, so counters and pointers stay in registers.
-using UnalignedFloatPart = float __attribute__ ((vector_size (sizeof (FloatPart)), aligned (4)));
-using UnalignedIntPart = int32_t __attribute__ ((vector_size (sizeof (IntPart)), aligned (4)));
+// typedef, not using: clang keeps a vector's own alignment in an alias
+// declaration and would load a host's unaligned channel with an aligned move.
+typedef float UnalignedFloatPart __attribute__ ((vector_size (sizeof (FloatPart)), aligned (4)));
+typedef int32_t UnalignedIntPart __attribute__ ((vector_size (sizeof (IntPart)), aligned (4)));
+
+static_assert (alignof (UnalignedFloatPart) == alignof (float) &&
+               alignof (UnalignedIntPart) == alignof (int32_t));
 
 inline constexpr int numLanes = 8;
 inline constexpr int numParts = (int)(numLanes * sizeof (float) / sizeof (FloatPart));
