@@ -7,16 +7,17 @@
 // Built in its own tree by scripts/test.d/40-fuzz-state.sh, which also seeds
 // the corpus with real blobs (see StateCorpusWriter.cpp).
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "processor/StatePersistence.h"
 #include "processor/TalvenoriscoAudioProcessor.h"
 
 namespace
@@ -62,43 +63,16 @@ bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
     return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
 }
 
-std::uint32_t readLittleEndian32 (const std::uint8_t* bytes)
-{
-    return (std::uint32_t)bytes[0] | ((std::uint32_t)bytes[1] << 8) | ((std::uint32_t)bytes[2] << 16) |
-           ((std::uint32_t)bytes[3] << 24);
-}
-
-/** Whether a blob is a parameter state the processor must accept: the "VC2!"
-    magic, a positive length, UTF-8 XML text (cut to the data) with no
-    processing instruction after its start, whose root element is
-    "Parameters" in any letter case.
+/** Whether a blob is a parameter state the processor must accept: one the
+    state's parser takes (the "VC2!" magic, a positive length, text that is
+    safe to parse and XML) whose root element is "Parameters" in any letter
+    case.
 */
 bool isParameterState (const std::uint8_t* data, size_t size)
 {
-    if (size <= 8 || readLittleEndian32 (data) != 0x21324356)
-        return false;
-
-    const auto length = (std::int32_t)readLittleEndian32 (data + 4);
-
-    if (length <= 0)
-        return false;
-
-    // Bytes that are not UTF-8 are not text, and a processing instruction
-    // other than the leading XML declaration is refused: the framework's XML
-    // parser reads past a truncated multi-byte sequence and loops forever on
-    // a processing instruction followed by text inside an element.
-    const auto* text = (const char*)data + 8;
-    const auto textSize = (int)std::min ((size_t)length, size - 8);
-
-    if (!juce::CharPointer_UTF8::isValidString (text, textSize))
-        return false;
-
-    for (int i = 1; i + 1 < textSize; ++i)
-        if (text[i] == '<' && text[i + 1] == '?')
-            return false;
-
-    const auto xml = juce::parseXML (juce::String::fromUTF8 (text, textSize));
-    return xml != nullptr && xml->getTagName().equalsIgnoreCase ("Parameters");
+    std::unique_ptr<juce::XmlElement> xml;
+    return StatePersistence::parse (data, (int)size, xml).wasOk() &&
+           xml->getTagName().equalsIgnoreCase ("Parameters");
 }
 
 [[noreturn]] void fail (const char* what)

@@ -1,5 +1,7 @@
 #include "StatePersistence.h"
 
+#include <cstring>
+
 namespace StatePersistence
 {
 namespace
@@ -8,6 +10,7 @@ const juce::Identifier idAttribute ("id");
 const juce::Identifier valueAttribute ("value");
 constexpr juce::uint32 magicNumber = 0x21324356; // "VC2!"
 constexpr int headerSize = 8;
+constexpr int maxNestingDepth = 16; // a state's elements nest two levels deep
 
 /** The XML text inside a blob: the length field cut to the data. */
 juce::Result findText (const void* data, int sizeInBytes, const char*& text, int& textSize)
@@ -28,10 +31,69 @@ juce::Result findText (const void* data, int sizeInBytes, const char*& text, int
     return juce::Result::ok();
 }
 
+bool startsWithAt (const char* text, int textSize, int index, const char* prefix)
+{
+    const auto length = (int)std::strlen (prefix);
+    return index + length <= textSize && std::memcmp (text + index, prefix, (size_t)length) == 0;
+}
+
+/** The index just past the next terminator from index on, or textSize. */
+int skipPast (const char* text, int textSize, int index, const char* terminator)
+{
+    for (; index < textSize; ++index)
+        if (startsWithAt (text, textSize, index, terminator))
+            return index + (int)std::strlen (terminator);
+
+    return textSize;
+}
+
+/** Whether elements nest deeper than maxDepth, counted as the framework's
+    parser descends into them: at the '>' of every opening tag that does not
+    close itself, outside quoted attribute values, comments and CDATA. Where
+    the parser gives up early this counts on, so it never counts fewer levels.
+*/
+bool nestsDeeperThan (const char* text, int textSize, int maxDepth)
+{
+    int depth = 0;
+
+    for (int i = 0; i < textSize;)
+    {
+        if (text[i] != '<')
+            ++i;
+        else if (startsWithAt (text, textSize, i, "<!--"))
+            i = skipPast (text, textSize, i + 4, "-->");
+        else if (startsWithAt (text, textSize, i, "<![CDATA["))
+            i = skipPast (text, textSize, i + 9, "]]>");
+        else if (startsWithAt (text, textSize, i, "<?"))
+            i = skipPast (text, textSize, i + 2, "?>");
+        else if (startsWithAt (text, textSize, i, "</"))
+        {
+            depth = juce::jmax (0, depth - 1);
+            i = skipPast (text, textSize, i + 2, ">");
+        }
+        else
+        {
+            char quote = 0;
+
+            for (++i; i < textSize && (quote != 0 || text[i] != '>'); ++i)
+                if (quote != 0 ? text[i] == quote : (text[i] == '"' || text[i] == '\''))
+                    quote = quote != 0 ? 0 : text[i];
+
+            if (i < textSize && text[i - 1] != '/' && ++depth > maxDepth)
+                return true;
+
+            ++i;
+        }
+    }
+
+    return false;
+}
+
 // The framework's XML parser reads past the end of text that stops inside a
-// UTF-8 sequence, and never returns from a processing instruction after the
-// declaration. A damaged or hostile blob must do neither, so such text is
-// refused before it is parsed.
+// UTF-8 sequence, never returns from a processing instruction after the
+// declaration, and descends one call per element level, so elements nested
+// some ten thousand deep overflow the stack. A damaged or hostile blob must do
+// none of these, so such text is refused before it is parsed.
 juce::Result checkSafeToParse (const char* text, int textSize)
 {
     if (!juce::CharPointer_UTF8::isValidString (text, textSize))
@@ -40,6 +102,10 @@ juce::Result checkSafeToParse (const char* text, int textSize)
     for (int i = 1; i + 1 < textSize; ++i)
         if (text[i] == '<' && text[i + 1] == '?')
             return juce::Result::fail ("its text holds a processing instruction after the XML declaration");
+
+    if (nestsDeeperThan (text, textSize, maxNestingDepth))
+        return juce::Result::fail ("its elements nest deeper than " + juce::String (maxNestingDepth) +
+                                   " levels");
 
     return juce::Result::ok();
 }
@@ -107,7 +173,7 @@ void save (juce::AudioProcessorValueTreeState& apvts, juce::MemoryBlock& destDat
         juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 }
 
-juce::Result restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes)
+juce::Result parse (const void* data, int sizeInBytes, std::unique_ptr<juce::XmlElement>& xml)
 {
     const char* text = nullptr;
     int textSize = 0;
@@ -118,10 +184,16 @@ juce::Result restore (juce::AudioProcessorValueTreeState& apvts, const void* dat
     if (auto safe = checkSafeToParse (text, textSize); safe.failed())
         return safe;
 
-    auto xml = juce::parseXML (juce::String::fromUTF8 (text, textSize));
+    xml = juce::parseXML (juce::String::fromUTF8 (text, textSize));
+    return xml != nullptr ? juce::Result::ok() : juce::Result::fail ("its text is not XML");
+}
 
-    if (xml == nullptr)
-        return juce::Result::fail ("its text is not XML");
+juce::Result restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes)
+{
+    std::unique_ptr<juce::XmlElement> xml;
+
+    if (auto parsed = parse (data, sizeInBytes, xml); parsed.failed())
+        return parsed;
 
     const auto stateType = apvts.state.getType().toString();
 

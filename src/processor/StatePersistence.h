@@ -10,6 +10,12 @@ namespace StatePersistence
 /** Replaces the block's content with the blob of the tree's current values. */
 void save (juce::AudioProcessorValueTreeState& apvts, juce::MemoryBlock& destData);
 
+/** The XML text of a blob, parsed, or the reason it is refused: it is too short,
+    has another magic number, a non-positive length, or text that is not safe to
+    parse or not XML.
+*/
+juce::Result parse (const void* data, int sizeInBytes, std::unique_ptr<juce::XmlElement>& xml);
+
 /** Restores the parameters named in a blob; the one restore of the plugin and the
     renderer. A blob that is too short, has another magic number, a non-positive
     length, text that is not safe to parse or not XML, or a foreign root element

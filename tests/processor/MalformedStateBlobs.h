@@ -31,6 +31,20 @@ inline juce::MemoryBlock rawBlob (const std::string& text)
     return out.getMemoryBlock();
 }
 
+/** Elements opened count times, then closed. */
+inline std::string nested (const std::string& open, const std::string& close, int count)
+{
+    std::string text;
+
+    for (int i = 0; i < count; ++i)
+        text += open;
+
+    for (int i = 0; i < count; ++i)
+        text += close;
+
+    return text;
+}
+
 struct Case
 {
     const char* name;
@@ -68,6 +82,13 @@ inline std::vector<Case> cases()
         {"ProcessingInstructionInTheContent",
          rawBlob (R"(<Parameters><?x?>b<PARAM id="MIX" value="0.9"/></Parameters>)"),
          "processing instruction"},
+        // Tens of thousands of levels overflow the parser's stack; close tags inside
+        // quoted attribute values must not hide them.
+        {"DeeplyNested", rawBlob ("<Parameters>" + nested ("<a>", "</a>", 50000) + "</Parameters>"),
+         "nest deeper"},
+        {"DeeplyNestedBehindQuotedCloseTags",
+         rawBlob ("<Parameters>" + nested (R"(<a x="</a></a>/>">)", "</a>", 30000) + "</Parameters>"),
+         "nest deeper"},
     };
 }
 } // namespace malformed_state
