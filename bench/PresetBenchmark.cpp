@@ -26,6 +26,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "OutputDigest.h"
 #include "TestSignal.h"
 #include "processor/FactoryPresets.h"
 #include "processor/TalvenoriscoAudioProcessor.h"
@@ -67,15 +68,6 @@ double statusMiB (const std::string& field)
     return 0.0;
 }
 
-/** FNV-1a over the sample bits: equal digests mean bit-identical output. */
-void addToDigest (uint64_t& digest, const float* samples, int count)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*> (samples);
-
-    for (size_t i = 0; i < sizeof (float) * (size_t)count; ++i)
-        digest = (digest ^ bytes[i]) * 0x100000001B3ull;
-}
-
 class PresetRun
 {
 public:
@@ -110,7 +102,7 @@ public:
     RunResult render (const std::vector<float>& left, const std::vector<float>& right)
     {
         RunResult result;
-        result.digest = 0xCBF29CE484222325ull;
+        result.digest = output_digest::start;
         std::vector<float> outLeft (left.size()), outRight (right.size());
 
         const double start = processCpuSeconds();
@@ -128,8 +120,8 @@ public:
         CALLGRIND_STOP_INSTRUMENTATION;
         result.cpuSeconds = processCpuSeconds() - start;
 
-        addToDigest (result.digest, outLeft.data(), (int)outLeft.size());
-        addToDigest (result.digest, outRight.data(), (int)outRight.size());
+        output_digest::add (result.digest, outLeft.data(), outLeft.size());
+        output_digest::add (result.digest, outRight.data(), outRight.size());
         checkOutput (left, right, outLeft, outRight, result);
         return result;
     }

@@ -21,6 +21,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "OutputDigest.h"
 #include "TestSignal.h"
 #include "processor/FactoryPresets.h"
 #include "processor/TalvenoriscoAudioProcessor.h"
@@ -175,12 +176,8 @@ std::vector<float> render (const Scenario& scenario)
 
 uint64_t digestOf (const std::vector<float>& samples)
 {
-    uint64_t digest = 0xCBF29CE484222325ull;
-    const auto* bytes = reinterpret_cast<const unsigned char*> (samples.data());
-
-    for (size_t i = 0; i < samples.size() * sizeof (float); ++i)
-        digest = (digest ^ bytes[i]) * 0x100000001B3ull;
-
+    auto digest = output_digest::start;
+    output_digest::add (digest, samples.data(), samples.size());
     return digest;
 }
 
@@ -260,9 +257,10 @@ int main (int argc, char** argv)
     }
 
     const auto expected = checkFile.empty() ? std::map<std::string, std::string>{} : readDigests (checkFile);
+    const auto scenarios = makeScenarios();
     int mismatches = 0;
 
-    for (const auto& scenario : makeScenarios())
+    for (const auto& scenario : scenarios)
     {
         const auto output = render (scenario);
         const auto digest = hex (digestOf (output));
@@ -294,8 +292,7 @@ int main (int argc, char** argv)
     }
 
     if (!checkFile.empty())
-        std::printf ("%d of %zu renders differ from %s\n", mismatches, makeScenarios().size(),
-                     checkFile.c_str());
+        std::printf ("%d of %zu renders differ from %s\n", mismatches, scenarios.size(), checkFile.c_str());
 
     return mismatches == 0 ? 0 : 1;
 }

@@ -104,7 +104,7 @@ public:
     //==============================================================================
     // Frames: a channel pair's two samples, or eight lanes
 
-    /** The frame at index (-1 .. length + 1, guards included) of a row. */
+    /** The frame at index (-1 .. length + framesAfterEnd - 1, guards included) of a row. */
     float* frame (int rowIndex, int index) noexcept
     {
         return firstRow + rowIndex * rowStride + index * frameSize;
@@ -179,6 +179,18 @@ public:
         if (writePos == length - 1)
             for (int r = 0; r < numRowsWritten; ++r)
                 at[r * rowStride - length] = values[r];
+    }
+
+    /** Stores a two-sample frame at the write position of a row (frames of two). */
+    forcedinline void writeFrame (int rowIndex, float first, float second) noexcept
+    {
+        static_assert (frameSize == 2);
+        writeFrameWith (rowIndex,
+                        [=] (float* written)
+                        {
+                            written[0] = first;
+                            written[1] = second;
+                        });
     }
 
     /** Stores eight lanes as the frame at the write position of a row (frames of eight). */

@@ -6,8 +6,11 @@
 // eight lanes of one value.
 //
 // Included by each kernel source (EngineKernelGeneric.cpp, EngineKernelAvx2.cpp,
-// EngineKernelAvx512.cpp) after the lane types of its instruction set;
-// everything here is a template or has internal linkage, so the builds never mix.
+// EngineKernelAvx512.cpp) after the lane types of its instruction set. Its
+// templates are instantiated on each build's own lane types and its helpers
+// have internal linkage; what is neither (the Stretch) is plain data that is
+// inlined. tests/engine/kernel-symbols.sh checks that no build exports a
+// definition the linker could hand to another.
 
 #include <limits>
 
@@ -104,12 +107,11 @@ forcedinline bool holdsNegativeZero (const float* const* rows, int numRows, int 
 
 /** What one sample's tank reads need, the same for every channel: the line
     delays (SIZE and MOD gliding, the LFOs sweeping), the in-loop diffuser
-    delays and coefficient, the freeze amount and the shimmer blend.
+    delays and coefficient, and the shimmer blend.
 */
 template <typename LanesType>
 struct ReverbEngine::ReadInputs
 {
-    float freeze = 0.0f;
     float shimmerAmount = 0.0f;
     float shimmerAngleAmount = -1.0f; // the amount shimmerCos and shimmerSin were taken for
     float shimmerCos = 1.0f;
@@ -196,6 +198,7 @@ void ReverbEngine::runSamples (float* const* channels, int numChannels, int numI
     reads.loopDiffuserDelays = reads.msToSamples * L::load (EngineTables::loopDiffuserDelayMs.data());
     reads.lineMsPerSize = L::load (EngineTables::lineMsPerSize.data());
     reads.lineOffsetMs = L::load (EngineTables::lineOffsetMs.data());
+    writes.saturation = saturator.sampleConstants<L>(); // brought up to date after every tick
 
     for (int start = 0; start < numSamples; start += scratchLength)
     {
@@ -378,8 +381,8 @@ forcedinline void ReverbEngine::nextReadInputs (ReadInputs<LanesType>& in, Stret
     smoothedModDepth += (settings.modDepthMs - smoothedModDepth) * paramSmoothingCoeff;
     const float excursion = smoothedModDepth / 1000.0f * (float)sampleRate;
 
-    in.freeze = stretch.freeze[i] = freezeGain.getNextValue();
-    in.shimmerAmount = (1.0f - in.freeze) * settings.shimmerMix;
+    const float freeze = stretch.freeze[i] = freezeGain.getNextValue();
+    in.shimmerAmount = (1.0f - freeze) * settings.shimmerMix;
 
     // The blend's angle only matters while the heads are in the loop, and
     // changes only while the shimmer amount moves.
@@ -403,12 +406,7 @@ forcedinline void ReverbEngine::nextWriteInputs (WriteInputs<LanesType>& in, Str
     smoothedMix += (settings.mix - smoothedMix) * paramSmoothingCoeff;
     smoothedDecay += (settings.decay - smoothedDecay) * paramSmoothingCoeff;
 
-    const auto changes = saturator.tick();
-
-    if (stretch.start + i == 0) // the first sample of the block
-        in.saturation = saturator.sampleConstants<LanesType>();
-    else
-        saturator.updateSampleConstants (in.saturation, changes);
+    saturator.updateSampleConstants (in.saturation, saturator.tick());
 
     const float f = stretch.freeze[i];
     in.freeze = f;

@@ -28,7 +28,7 @@ inline constexpr std::array<float, numLines> loopDiffuserDelayMs{9.7f,  11.3f, 1
 inline constexpr std::array<float, numLines> lineLfoRatesHz{0.11f, 0.17f, 0.23f, 0.29f,
                                                             0.37f, 0.41f, 0.47f, 0.53f};
 
-/** Input diffuser delays in ms, in signal order: row 0 for channel 0, row 1 for every other channel. */
+/** Input diffuser delays in ms, in signal order: row 0 for even channels, row 1 for odd ones. */
 inline constexpr std::array<std::array<float, numInputDiffusers>, 2> inputDiffuserDelayMs{{
     {4.71f, 8.39f, 12.91f, 19.13f},
     {5.17f, 7.93f, 13.73f, 18.47f},

@@ -14,8 +14,6 @@ public:
     /** Allocates and clears length frames per channel (not on the audio thread). */
     void prepare (int newLength, int numChannels);
 
-    int getLength() const noexcept { return memory.getLength(); }
-
     /** Lane i: line i's sample delaysSamples[i] behind the write position (clamped
         to 1 .. length - 3). Lines shorter than 4 samples, and channels without
         memory, read silence. Audio thread, no allocation.

@@ -21,7 +21,7 @@ public:
     void prepare (int newLength, int numChannels);
 
     /** Sets the stages' delays in samples for even channels (row 0) and odd
-        ones (row 1), each clamped to 0 .. length - 1. Once per block.
+        ones (row 1), each clamped to 0 .. length - 1. Once per prepare or reset.
     */
     void setDelays (const float (&delaysSamples)[2][numStages]) noexcept;
 

@@ -13,7 +13,8 @@
 
 /** The eight-lane types for code outside the engine's inner loop (the
     stages' own per-sample calls and their tests). The inner loop has its own
-    copies, one per instruction set (EngineKernel.h).
+    copies, one per instruction set (LaneTypes.inl, included by each
+    EngineKernel*.cpp).
 */
 namespace lanes_generic
 {
@@ -103,6 +104,13 @@ forcedinline int32_t shiftLeft (int32_t a, int bits) noexcept
 forcedinline int32_t shiftRightLogical (int32_t a, int bits) noexcept
 {
     return (int32_t)((uint32_t)a >> bits);
+}
+
+/** A phase in [0, 2) brought back into [0, 1), for a float or eight lanes. */
+template <typename Value>
+forcedinline Value wrapUnit (const Value& x) noexcept
+{
+    return select (x >= 1.0f, x - 1.0f, x);
 }
 
 /** std::clamp (x, low, high) for a float or eight lanes. */

@@ -48,12 +48,7 @@ public:
             odd = before[1] + (after[1] - before[1]) * position.fraction;
         }
 
-        memory.writeFrameWith (pair,
-                               [=] (float* written)
-                               {
-                                   written[0] = inEven;
-                                   written[1] = inOdd;
-                               });
+        memory.writeFrame (pair, inEven, inOdd);
     }
 
     /** numSamples samples of numChannels channels in place (an even count:
@@ -149,13 +144,7 @@ void PreDelayLine::processStretch (float* const* channels, int numChannels, int 
             if (reachingBeyond)
             {
                 for (int c = 0; c < 2; ++c)
-                {
-                    const auto before =
-                        memory.template gather<L> (pair, position.index, 0, decltype (lane) (c));
-                    const auto after =
-                        memory.template gather<L> (pair, position.index, 1, decltype (lane) (c));
-                    (before + (after - before) * position.fraction).store (samples[c]);
-                }
+                    memory.readLinear (pair, position, decltype (lane) (c)).store (samples[c]);
             }
 
             memory.writeSpan (pair, frames, L::size);

@@ -41,12 +41,7 @@ public:
             return;
 
         const float inEven = even, inOdd = odd;
-        memory.writeFrameWith (pair,
-                               [=] (float* written)
-                               {
-                                   written[0] = inEven;
-                                   written[1] = inOdd;
-                               });
+        memory.writeFrame (pair, inEven, inOdd);
 
         if (mix <= 1.0e-5f)
             return;
@@ -77,12 +72,6 @@ public:
     }
 
 private:
-    template <typename Value>
-    static forcedinline Value wrapUnit (const Value& x) noexcept
-    {
-        return select (x >= 1.0f, x - 1.0f, x);
-    }
-
     /** One sample's step of the mix ramp, the window glide and the phase. */
     void stepGlides() noexcept
     {

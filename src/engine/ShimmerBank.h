@@ -67,7 +67,7 @@ public:
             updateDrifts();
 
         const auto moved = LanesType::load (phase) + LanesType::load (phaseIncrement);
-        const auto wrappedDown = select (moved >= 1.0f, moved - 1.0f, moved);
+        const auto wrappedDown = wrapUnit (moved);
         select (moved < 0.0f, moved + 1.0f, wrappedDown).store (phase);
     }
 
@@ -123,9 +123,9 @@ forcedinline LanesType ShimmerBank::process (int channel, const LanesType& in) n
     // Odd channels run a quarter period later, so left and right crossfade at different points.
     const float parityOffset = (channel & 1) != 0 ? 0.25f : 0.0f;
     const L shifted = L::load (phase) + parityOffset;
-    const L t = select (shifted >= 1.0f, shifted - 1.0f, shifted);
+    const L t = wrapUnit (shifted);
     const L half = t + 0.5f;
-    const L u = select (half >= 1.0f, half - 1.0f, half);
+    const L u = wrapUnit (half);
 
     // Constant-power windows half a period apart, sin (pi t) and sin (pi u) = |cos (pi t)|.
     const auto windows = crossfadeWindows (t);
