@@ -17,6 +17,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "helpers/Signals.h"
 #include "processor/StatePersistence.h"
 #include "processor/TalvenoriscoAudioProcessor.h"
 
@@ -111,10 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 
     processor.processBlock (host.buffer, host.midi);
 
-    for (int channel = 0; channel < host.buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < blockSize; ++i)
-            if (!std::isfinite (host.buffer.getSample (channel, i)))
-                fail ("non-finite output after a restore");
+    if (!testing_helpers::allFinite (host.buffer))
+        fail ("non-finite output after a restore");
 
     return 0;
 }

@@ -6,7 +6,6 @@
 #include <juce_core/juce_core.h>
 
 #include "engine/DspHelpers.h"
-#include "engine/Lanes.h"
 
 namespace
 {
@@ -43,7 +42,7 @@ bool isValidSlot (int slot) noexcept
 
 void AttenurandomizerBank::prepare (double newSampleRate) noexcept
 {
-    sampleRate = newSampleRate > 1000.0 ? newSampleRate : 44100.0;
+    const double sampleRate = newSampleRate > 1000.0 ? newSampleRate : 44100.0;
     const auto updateRate = (float)(sampleRate / updateInterval);
 
     amountCoeff = onePoleTimeConstantCoeff (0.035f, updateRate);
@@ -125,25 +124,23 @@ void AttenurandomizerBank::updateSlots() noexcept
         smoothed.store (amountSmoothed + first);
 
         // Resting: fade the output and hold the curve where it is.
-        const auto resting = absolute (smoothed) <= 0.0005f;
+        const auto resting = absolute (smoothed) <= restingAmount;
         const auto lastOutput = Lanes::load (output + first);
         const auto faded = lastOutput * 0.92f;
         const auto restingOutput = select (absolute (faded) < 0.00001f, Lanes (0.0f), faded);
 
         // Moving: the curve runs on, and each time its phase passes 1 it
         // takes the next random point.
-        auto curvePhase = Lanes::load (phase + first);
-        const auto advanced = curvePhase + Lanes::load (phaseIncrement + first);
-        select (resting, curvePhase, advanced).store (phase + first);
+        const auto lastPhase = Lanes::load (phase + first);
+        const auto newPhase = select (resting, lastPhase, lastPhase + Lanes::load (phaseIncrement + first));
+        newPhase.store (phase + first);
 
-        // Rarely any slot takes a point: the lanes tell whether to look at each.
-        const auto mayTakePoint = (Lanes::load (phase + first) >= 1.0f) & ~resting;
-
-        if (anyLane (mayTakePoint))
+        // Rarely any slot takes a point: the lanes tell which.
+        if (const int takingPoint = laneBits ((newPhase >= 1.0f) & ~resting); takingPoint != 0)
         {
             for (int k = first; k < first + Lanes::size; ++k)
             {
-                if (phase[k] >= 1.0f && std::abs (amountSmoothed[k]) > 0.0005f)
+                if ((takingPoint >> (k - first)) & 1)
                 {
                     phase[k] -= 1.0f;
                     points[0][k] = points[1][k];
@@ -154,7 +151,7 @@ void AttenurandomizerBank::updateSlots() noexcept
             }
         }
 
-        curvePhase = Lanes::load (phase + first);
+        const auto curvePhase = Lanes::load (phase + first);
         const auto y =
             cubicHermite (Lanes::load (points[0] + first), Lanes::load (points[1] + first),
                           Lanes::load (points[2] + first), Lanes::load (points[3] + first), curvePhase);
@@ -196,7 +193,7 @@ float AttenurandomizerBank::modulate (int slot, float normalisedBase) const noex
 
     const float m = std::abs (amountSmoothed[slot]);
 
-    if (m <= 0.0005f)
+    if (m <= restingAmount)
         return normalisedBase;
 
     return positionInWindow (slot, normalisedBase, m, output[slot] / m);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ParameterIds.h"
+#include "engine/Lanes.h"
 
 /** Places a normalised base value inside a slot's randomizer window of
     half-width 0.55 m (0.35 m for SIZE), whose parts beyond 0 or 1 fold back
@@ -44,7 +45,10 @@ public:
 
 private:
     /** The slots in whole groups of eight lanes; the ones beyond the twelfth rest at amount 0. */
-    static constexpr int numLaneSlots = 16;
+    static constexpr int numLaneSlots = (numSlots + Lanes::size - 1) / Lanes::size * Lanes::size;
+
+    /** Below this amount a slot rests: its output fades and its curve holds. */
+    static constexpr float restingAmount = 0.0005f;
 
     /** One update of every slot: amount glide, curve, output. */
     void updateSlots() noexcept;
@@ -52,7 +56,6 @@ private:
     /** The next random point of a slot's curve: bell-shaped or edge-seeking by the sign of its amount. */
     float nextRandomPoint (int slot) noexcept;
 
-    double sampleRate = 44100.0;
     float amountCoeff = 0.001f;
     float outputCoeff = 0.0005f;
     int samplesSinceUpdate = 0; // 0 .. 15

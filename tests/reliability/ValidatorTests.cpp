@@ -271,14 +271,7 @@ TEST (Validator, ReportsNoLatencyAndTheDryPathIsUndelayed)
 /** RMS of all channels over a range of samples, in dBFS. */
 float rmsDecibels (const juce::AudioBuffer<float>& buffer, int start, int length)
 {
-    double sum = 0.0;
-
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = start; i < start + length; ++i)
-            sum += (double)buffer.getSample (channel, i) * buffer.getSample (channel, i);
-
-    const double meanSquare = sum / (double)(length * buffer.getNumChannels());
-    return juce::Decibels::gainToDecibels ((float)std::sqrt (meanSquare), -400.0f);
+    return juce::Decibels::gainToDecibels ((float)testing_helpers::rms (buffer, start, length), -400.0f);
 }
 
 TEST (Validator, DefaultTailIsAudibleAndDiesWithinTheReportedTail)

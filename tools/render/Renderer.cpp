@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -181,17 +182,26 @@ void applySettings (TalvenoriscoAudioProcessor& processor, const RenderOptions& 
 
 InputSignal readAudioFile (const juce::File& file)
 {
-    if (juce::FileInputStream in (file); in.openedOk())
-        checkChunksFitInFile (in, file.getFullPathName());
+    const auto name = file.getFullPathName();
+
+    // One open of the file: the checks and the reader see the same bytes.
+    auto in = std::make_unique<juce::FileInputStream> (file);
+
+    if (!in->openedOk())
+        failWith ("Cannot read " + name + ": " + in->getStatus().getErrorMessage());
+
+    checkChunksFitInFile (*in, name);
+    const auto fileBytes = in->getTotalLength();
+    in->setPosition (0);
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (in)));
 
     if (reader == nullptr)
-        failWith ("Cannot read " + file.getFullPathName() + ": not a WAV or AIFF file");
+        failWith ("Cannot read " + name + ": not a WAV or AIFF file");
 
-    checkReaderFormat (*reader, file.getSize(), file.getFullPathName());
+    checkReaderFormat (*reader, fileBytes, name);
 
     if (reader->lengthInSamples >= std::numeric_limits<int>::max())
         failWith ("The input is too long to render in one piece");
