@@ -99,8 +99,8 @@ juce::Result checkSafeToParse (const char* text, int textSize)
     if (!juce::CharPointer_UTF8::isValidString (text, textSize))
         return juce::Result::fail ("its text is not valid UTF-8");
 
-    for (int i = 1; i + 1 < textSize; ++i)
-        if (text[i] == '<' && text[i + 1] == '?')
+    for (int i = 1; i < textSize; ++i)
+        if (startsWithAt (text, textSize, i, "<?"))
             return juce::Result::fail ("its text holds a processing instruction after the XML declaration");
 
     if (nestsDeeperThan (text, textSize, maxNestingDepth))
