@@ -48,8 +48,9 @@ dpkg-deb --field "$deb" Package Version Maintainer Depends
 for field in Maintainer Description; do
     [ -n "$(dpkg-deb --field "$deb" "$field")" ] || fail "the package has no $field"
 done
+depends="$(dpkg-deb --field "$deb" Depends)"
 for library in libc6 libstdc++6 libfreetype6 libasound2; do
-    dpkg-deb --field "$deb" Depends | grep -q "\b$library\b" || fail "the computed dependencies lack $library"
+    grep -q "\b$library\b" <<< "$depends" || fail "the computed dependencies lack $library"
 done
 
 dpkg -x "$deb" "$work/root"
@@ -59,7 +60,11 @@ echo "== the unpacked plugin, found by lv2ls"
 export LV2_PATH="$work/root/usr/lib/lv2"
 lv2ls | tee "$work/lv2ls.txt"
 [ "$(cat "$work/lv2ls.txt")" = "$uri" ] || fail "lv2ls does not list $uri alone"
-lv2info "$uri" | grep -q "Bundle: *file://$work/root/usr/lib/lv2/Talvenorisco.lv2/" ||
+# lv2info's report goes to a file before it is searched: piped straight into
+# grep -q, lv2info can be killed by SIGPIPE once grep has its match, and with
+# pipefail that reads as a failed check.
+lv2info "$uri" > "$work/lv2info.txt"
+grep -q "Bundle: *file://$work/root/usr/lib/lv2/Talvenorisco.lv2/" "$work/lv2info.txt" ||
     fail "lv2info does not place $uri in the unpacked bundle"
 
 echo "== the unpacked renderer"

@@ -46,7 +46,7 @@ for seed in "${seeds[@]}"; do
         --timeout-ms 300000 --validate "$bundle" > "$log" 2>&1 || status=$?
     grep -E '^(Random seed|!!!|FAILED|SUCCESS|FAILURE)' "$log" || true
     [ "$status" -eq 0 ] || fail "pluginval failed with seed $seed (exit status $status); see $log"
-    tail -n 1 "$log" | grep -qx SUCCESS || fail "pluginval did not report SUCCESS with seed $seed; see $log"
+    [ "$(tail -n 1 "$log")" = SUCCESS ] || fail "pluginval did not report SUCCESS with seed $seed; see $log"
 done
 
 log="$logs/vst3-validator.log"
