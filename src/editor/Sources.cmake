@@ -1,3 +1,2 @@
 target_sources (Talvenorisco PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/TalvenoriscoAudioProcessorEditor.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ValueText.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/TalvenoriscoAudioProcessorEditor.cpp)

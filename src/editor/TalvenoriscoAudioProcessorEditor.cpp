@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ValueText.h"
+#include "processor/ParameterText.h"
 
 namespace
 {
@@ -21,11 +21,20 @@ bool isOrContains (const juce::Component& component, const juce::Component* even
     return eventComponent == &component || component.isParentOf (eventComponent);
 }
 
-void setTextFunctions (juce::Slider& knob, std::function<juce::String (double)> textFromValue,
-                       std::function<double (const juce::String&)> valueFromText)
+/** Shows the knob's value as its parameter's text and reads typed text the way
+    the hosts and the renderer do. Text that cannot be read keeps the value.
+*/
+void setTextFunctions (juce::Slider& knob, const char* parameterId,
+                       std::function<juce::String (double)> textFromValue = {})
 {
-    knob.textFromValueFunction = std::move (textFromValue);
-    knob.valueFromTextFunction = std::move (valueFromText);
+    knob.textFromValueFunction = textFromValue ? std::move (textFromValue) : [parameterId] (double value) {
+        return ParameterText::toText (parameterId, value);
+    };
+    knob.valueFromTextFunction = [parameterId, &knob] (const juce::String& text)
+    {
+        return ParameterText::fromText (parameterId, text, ParameterText::BareNumber::asShown)
+            .value_or (knob.getValue());
+    };
     knob.updateText();
 }
 } // namespace
@@ -137,23 +146,15 @@ void TalvenoriscoAudioProcessorEditor::createAttachments()
 
 void TalvenoriscoAudioProcessorEditor::installValueText()
 {
-    setTextFunctions (predelayKnob, ValueText::predelayText, ValueText::parseUnsigned);
-    setTextFunctions (sizeKnob, ValueText::sizeText, ValueText::parseUnsigned);
-    setTextFunctions (decayKnob, ValueText::percentText, ValueText::parsePercent);
-    setTextFunctions (feedbackKnob, ValueText::percentText, ValueText::parsePercent);
-    setTextFunctions (diffusionKnob, ValueText::percentText, ValueText::parsePercent);
-    setTextFunctions (mixKnob, ValueText::percentText, ValueText::parsePercent);
-    setTextFunctions (lowCutKnob, ValueText::lowCutText, ValueText::parseUnsigned);
-    setTextFunctions (highCutKnob, ValueText::highCutText, ValueText::parseHighCut);
-    setTextFunctions (modKnob, ValueText::modulationText, ValueText::parseUnsigned);
-    setTextFunctions (warpKnob, ValueText::percentText, ValueText::parsePercent);
-    setTextFunctions (shimmerMixKnob, ValueText::percentText, ValueText::parsePercent);
+    for (int slot = 0; slot < numSlots; ++slot)
+        if (slot != shimmerPitchSlot)
+            setTextFunctions (slotKnob (slot), slotParamIds[(size_t)slot]);
+
     // The lock is read at every call, so the box follows it whoever changes it.
-    setTextFunctions (
-        shimmerPitchKnob,
-        [this] (double semitones) { return ValueText::shimmerPitchText (semitones, isPitchLocked()); },
-        ValueText::parseSigned);
-    setTextFunctions (outGainKnob, ValueText::outputGainText, ValueText::parseSigned);
+    setTextFunctions (shimmerPitchKnob, ParamIds::shimmerPitch,
+                      [this] (double semitones)
+                      { return ParameterText::shimmerPitchText (semitones, isPitchLocked()); });
+    setTextFunctions (outGainKnob, ParamIds::outGain);
 }
 
 //==============================================================================

@@ -428,18 +428,19 @@ TEST_P (EditorTyping, TypedTextSetsTheParameterWithinItsRange)
 
 INSTANTIATE_TEST_SUITE_P (
     AllKnobs, EditorTyping,
-    ::testing::Values (TypingCase{0, ParamIds::predelay, "-5", 5.0f, "5.0 ms"},
-                       TypingCase{1, ParamIds::size, "no number", 0.1f, "0.10x"},
+    ::testing::Values (TypingCase{0, ParamIds::predelay, "-5", 0.0f, "0.0 ms"},
+                       TypingCase{1, ParamIds::size, "no number", 1.0f, "1.00x"},
                        TypingCase{2, ParamIds::decay, "50", 0.5f, "50 %"},
                        TypingCase{2, ParamIds::decay, "50 %", 0.5f, "50 %"},
                        TypingCase{2, ParamIds::decay, "0.5", 0.1f, "10 %"},
                        TypingCase{3, ParamIds::feedback, "120%", 1.2f, "120 %"},
-                       TypingCase{6, ParamIds::lowCut, "1k", 20.0f, "20 Hz"},
+                       TypingCase{6, ParamIds::lowCut, "1k", 600.0f, "600 Hz"},
                        TypingCase{7, ParamIds::highCut, "2.5k", 2500.0f, "2.5 kHz"},
                        TypingCase{7, ParamIds::highCut, "2.5 kHz", 2500.0f, "2.5 kHz"},
                        TypingCase{7, ParamIds::highCut, "2.5K", 2500.0f, "2.5 kHz"},
                        TypingCase{7, ParamIds::highCut, "900", 900.0f, "900 Hz"},
                        TypingCase{8, ParamIds::mod, "3.25 ms", 3.25f, "3.25 ms"},
+                       TypingCase{0, ParamIds::predelay, "1 s", 250.0f, "250.0 ms"},
                        TypingCase{11, ParamIds::shimmerPitch, "-12 st", -12.0f, "-12.00 st"},
                        TypingCase{-1, ParamIds::outGain, "+3", 3.0f, "+3.0 dB"},
                        TypingCase{-1, ParamIds::outGain, "-40 dB", -12.0f, "-12.0 dB"}));

@@ -231,11 +231,15 @@ INSTANTIATE_TEST_SUITE_P (
         BadArgumentsCase{"UnknownId",
                          {"in.wav", "out.wav", "--set", "LOUDNESS=1"},
                          {"LOUDNESS", "Valid IDs", "SIZE", "SHIMMER_PITCH_RND"}},
-        BadArgumentsCase{"OutOfRange", {"in.wav", "out.wav", "--set", "MIX=1.5"}, {"out of range", "0 to 1"}},
-        BadArgumentsCase{"BelowRange", {"in.wav", "out.wav", "--set", "HIGHCUT=500"}, {"800 to 18000"}},
+        BadArgumentsCase{"OutOfRange",
+                         {"in.wav", "out.wav", "--set", "MIX=1.5"},
+                         {"out of range", "0 % to 100 %", "fraction: 0 to 1"}},
+        BadArgumentsCase{"BelowRange", {"in.wav", "out.wav", "--set", "HIGHCUT=500"}, {"800 Hz to 18.0 kHz"}},
+        BadArgumentsCase{"NotANumber",
+                         {"in.wav", "out.wav", "--set", "SIZE=big"},
+                         {"not a value SIZE can read", "0.10x to 20.0x"}},
         BadArgumentsCase{
-            "NotANumber", {"in.wav", "out.wav", "--set", "SIZE=big"}, {"not a number", "0.1 to 20"}},
-        BadArgumentsCase{"SwitchHalfOn", {"in.wav", "out.wav", "--set", "FREEZE=0.5"}, {"switch", "0", "1"}},
+            "SwitchHalfOn", {"in.wav", "out.wav", "--set", "FREEZE=0.5"}, {"switch", "on or off", "1 or 0"}},
         BadArgumentsCase{"SetWithoutValue", {"in.wav", "out.wav", "--set", "MIX"}, {"ID=VALUE"}},
         BadArgumentsCase{"PresetNumber", {"in.wav", "out.wav", "--preset", "9"}, {"1 to 8"}},
         BadArgumentsCase{"PresetName",
@@ -422,6 +426,23 @@ TEST_F (RenderCommandTest, SavedStateRestoresTheFinalSettingsAndRoundTrips)
     EXPECT_EQ (readBytes ("b.state"), blob);
 }
 
+TEST_F (RenderCommandTest, SetTakesTheEditorsTextWithIdsInAnyCase)
+{
+    const auto result =
+        run ({"--impulse", "0.1", "--tail", "0", "out.wav", "--set", "mix=55 %", "--set", "HighCut=12k",
+              "--set", "predelay=0.1 s", "--set", "freeze=on", "--save-state", "t.state"});
+    ASSERT_EQ (result.exitCode, 0) << describe (result);
+
+    TalvenoriscoAudioProcessor restored;
+    const auto blob = readBytes ("t.state");
+    restored.setStateInformation (blob.getData(), (int)blob.getSize());
+
+    EXPECT_FLOAT_EQ (testing_helpers::getPlain (restored, ParamIds::mix), 0.55f);
+    EXPECT_FLOAT_EQ (testing_helpers::getPlain (restored, ParamIds::highCut), 12000.0f);
+    EXPECT_FLOAT_EQ (testing_helpers::getPlain (restored, ParamIds::predelay), 100.0f);
+    EXPECT_FLOAT_EQ (testing_helpers::getPlain (restored, ParamIds::freeze), 1.0f);
+}
+
 TEST_F (RenderCommandTest, PresetByNumberOrNameGivesTheSameSettingsAndSetComesLast)
 {
     const std::vector<juce::StringArray> spellings{
@@ -467,6 +488,12 @@ TEST_F (RenderCommandTest, ListsNameEveryPresetAndParameter)
             dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]);
         EXPECT_TRUE (lines[index].startsWith (parameter->paramID + " ")) << lines[index];
     }
+
+    // Units, ranges and defaults as the editor shows them.
+    EXPECT_TRUE (parameters.output.contains ("%       0 % to 100 % (default 50 %)")) << parameters.output;
+    EXPECT_TRUE (parameters.output.contains ("Hz      800 Hz to 18.0 kHz (default 14.0 kHz)"))
+        << parameters.output;
+    EXPECT_TRUE (parameters.output.contains ("switch  Off or On (default Off)")) << parameters.output;
 }
 
 TEST_F (RenderCommandTest, DemoRenderIsStereoFiniteAndAudible)

@@ -8,6 +8,7 @@
 
 #include "AudioFileChecks.h"
 #include "GeneratedSignals.h"
+#include "processor/ParameterText.h"
 #include "processor/StatePersistence.h"
 
 namespace
@@ -18,11 +19,6 @@ juce::String parameterId (const juce::AudioProcessorParameter* parameter)
         return withId->paramID;
 
     return {};
-}
-
-bool isSwitch (const juce::AudioProcessorParameter* parameter)
-{
-    return dynamic_cast<const juce::AudioParameterBool*> (parameter) != nullptr;
 }
 
 juce::String allParameterIds (juce::AudioProcessor& processor)
@@ -96,30 +92,58 @@ void applyStateFile (TalvenoriscoAudioProcessor& processor, const juce::File& fi
                   result.getErrorMessage());
 }
 
-void applyParameterSetting (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& apvts,
-                            const ParameterSetting& setting)
+/** The parameter whose ID matches in any case, or nullptr. */
+juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
 {
-    auto* parameter = apvts.getParameter (setting.id);
+    for (auto* parameter : processor.getParameters())
+        if (parameterId (parameter).equalsIgnoreCase (id))
+            return dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+    return nullptr;
+}
+
+/** "MIX takes 0 % to 100 % (a plain number is a fraction: 0 to 1)". */
+juce::String describeRange (const juce::RangedAudioParameter& parameter)
+{
+    const auto& id = parameter.paramID;
+    const auto& range = parameter.getNormalisableRange();
+    auto text = id + " takes " + ParameterText::toText (id, range.start) + " to " +
+                ParameterText::toText (id, range.end);
+
+    if (ParameterText::unitOf (id) == "%")
+        text << " (a plain number is a fraction: " << formatNumber (range.start) << " to "
+             << formatNumber (range.end) << ")";
+
+    return text;
+}
+
+void applyParameterSetting (juce::AudioProcessor& processor, const ParameterSetting& setting)
+{
+    auto* parameter = findParameter (processor, setting.id);
 
     if (parameter == nullptr)
         failWith ("Unknown parameter ID '" + setting.id + "'. Valid IDs: " + allParameterIds (processor));
 
-    const auto number = parseFiniteNumber (setting.valueText);
+    const auto& id = parameter->paramID;
+    const auto value = ParameterText::fromText (id, setting.valueText, ParameterText::BareNumber::asStored);
+
+    if (ParameterText::isSwitch (id))
+    {
+        if (!value.has_value())
+            failWith (id + " is a switch: use on or off (1 or 0), not '" + setting.valueText + "'");
+    }
+    else if (!value.has_value())
+    {
+        failWith ("'" + setting.valueText + "' is not a value " + id +
+                  " can read: " + describeRange (*parameter));
+    }
+
     const auto& range = parameter->getNormalisableRange();
-    const auto value = (float)number.value_or (0.0);
-    const auto rangeText =
-        setting.id + " takes " + formatNumber (range.start) + " to " + formatNumber (range.end);
 
-    if (isSwitch (parameter) && !(number.has_value() && (value == 0.0f || value == 1.0f)))
-        failWith (setting.id + " is a switch: use 0 (off) or 1 (on), not '" + setting.valueText + "'");
+    if (*value < range.start || *value > range.end)
+        failWith (id + "=" + setting.valueText + " is out of range: " + describeRange (*parameter));
 
-    if (!number.has_value())
-        failWith ("'" + setting.valueText + "' is not a number: " + rangeText);
-
-    if (value < range.start || value > range.end)
-        failWith (setting.id + "=" + setting.valueText + " is out of range: " + rangeText);
-
-    parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (value)));
+    parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue ((float)*value)));
 }
 
 void checkRenderLength (const InputSignal& input, double tailSeconds)
@@ -152,17 +176,22 @@ juce::String listParameters (juce::AudioProcessor& processor)
     {
         const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
         jassert (ranged != nullptr);
+        const auto& id = ranged->paramID;
         const auto& range = ranged->getNormalisableRange();
         const auto defaultValue = ranged->convertFrom0to1 (ranged->getDefaultValue());
 
-        text << parameterId (parameter).paddedRight (' ', 20) << ranged->getName (64).paddedRight (' ', 20);
+        text << id.paddedRight (' ', 20) << ranged->getName (64).paddedRight (' ', 20)
+             << ParameterText::unitOf (id).paddedRight (' ', 8) << ParameterText::toText (id, range.start)
+             << (ParameterText::isSwitch (id) ? " or " : " to ") << ParameterText::toText (id, range.end)
+             << " (default " << ParameterText::toText (id, defaultValue) << ")";
 
-        if (isSwitch (parameter))
-            text << "switch 0 or 1";
-        else
-            text << formatNumber (range.start) << " to " << formatNumber (range.end);
+        if (ParameterText::isSwitch (id))
+            text << "; also 0 or 1";
+        else if (ParameterText::unitOf (id) == "%")
+            text << "; a plain number is a fraction, " << formatNumber (range.start) << " to "
+                 << formatNumber (range.end);
 
-        text << " (default " << formatNumber (defaultValue) << ")\n";
+        text << "\n";
     }
 
     return text;
@@ -177,7 +206,7 @@ void applySettings (TalvenoriscoAudioProcessor& processor, const RenderOptions& 
         applyStateFile (processor, options.stateFile);
 
     for (const auto& setting : options.settings)
-        applyParameterSetting (processor, processor.apvts, setting);
+        applyParameterSetting (processor, setting);
 }
 
 InputSignal readAudioFile (const juce::File& file)

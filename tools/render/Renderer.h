@@ -26,10 +26,15 @@ using ProgressCallback = std::function<void (double)>;
 /** The factory presets, one per line: "1  01. Init Default". */
 juce::String listPresets (juce::AudioProcessor& processor);
 
-/** The parameters in host order, one per line: ID, name, range and default. */
+/** The parameters in host order, one per line: ID, name, unit, range and
+    default, written as the editor shows them.
+*/
 juce::String listParameters (juce::AudioProcessor& processor);
 
 /** Applies the preset, then the state file, then each --set value, in that order.
+    A --set names its parameter in any case and gives the value as the editor
+    shows it ("55 %", "12 kHz") or as a plain number in the parameter's own
+    units ("0.55" for 55 %).
     The state file goes through the plugin's own restore and is refused with its
     reason when the plugin would refuse it.
 */
