@@ -15,8 +15,9 @@ struct FormatCase
     const char* fileOrIdentifier;
     const char* searchPath; // where the format looks for the bundle, empty when it takes the file
     bool acceptsMono;
-    bool carriesTail; // LV2 has no way to report a tail
-    bool keepsOrder;  // the LV2 host lists parameters by symbol and presets as it finds them
+    bool carriesTail;      // LV2 has no way to report a tail
+    bool keepsOrder;       // the LV2 host lists parameters by symbol and presets as it finds them
+    bool carriesValueText; // LV2 hands a host no text for a value
 };
 
 std::ostream& operator<< (std::ostream& out, const FormatCase& c)
@@ -272,12 +273,46 @@ TEST_P (HostedPlugin, StateSavedByOneInstanceRestoresIntoAnother)
     EXPECT_GT (parametersMoved, 20);
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,
-                          ::testing::Values (FormatCase{"VST3", TALVENORISCO_VST3_BUNDLE, "", true, true,
-                                                        true},
-                                             FormatCase{"LV2", TALVENORISCO_LV2_URI,
-                                                        TALVENORISCO_LV2_DIRECTORY, false, false, false}),
-                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
+
+    return nullptr;
+}
+
+TEST_P (HostedPlugin, ShowsAndReadsTheEditorsValueTextWhereTheFormatCarriesIt)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    auto* mix = parameterNamed (*plugin, "Mix");
+    auto* highCut = parameterNamed (*plugin, "High Cut");
+    auto* size = parameterNamed (*plugin, "Size");
+    ASSERT_TRUE (mix != nullptr && highCut != nullptr && size != nullptr);
+
+    if (GetParam().carriesValueText)
+    {
+        EXPECT_EQ (mix->getText (0.55f, 64), "55 %");
+        EXPECT_EQ (highCut->getCurrentValueAsText(), "14.0 kHz");
+        EXPECT_FLOAT_EQ (mix->getValueForText ("55 %"), 0.55f);
+        EXPECT_EQ (highCut->getText (highCut->getValueForText ("12 kHz"), 64), "12.0 kHz");
+        EXPECT_EQ (size->getValueForText ("abc"), size->getValue()) << "unreadable text keeps the value";
+    }
+    else
+    {
+        // LV2 has no value text: the host prints the plain value, with no unit.
+        EXPECT_EQ (mix->getText (0.55f, 64), "0.55");
+        EXPECT_EQ (highCut->getCurrentValueAsText(), "14000");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Formats, HostedPlugin,
+    ::testing::Values (FormatCase{"VST3", TALVENORISCO_VST3_BUNDLE, "", true, true, true, true},
+                       FormatCase{"LV2", TALVENORISCO_LV2_URI, TALVENORISCO_LV2_DIRECTORY, false, false,
+                                  false, false}),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 } // namespace
 
 int main (int argc, char** argv)
