@@ -4,7 +4,9 @@
 # The package is unpacked into a temporary root (dpkg -x) and used from there
 # as an installed one would be: lv2ls must find the plugin on an LV2_PATH that
 # points into it, and the unpacked renderer must render exactly what the one
-# in the build tree does. The desktop entry and the man page are checked too.
+# in the build tree does. The desktop entry and the man page are checked too,
+# lintian checks the package (no errors, no warnings but overridden ones, each
+# override with its reason) and lv2_validate the unpacked LV2 bundle.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -55,6 +57,18 @@ done
 
 dpkg -x "$deb" "$work/root"
 check_layout "$work/root/usr" lib/lv2 lib/vst3 bin share
+for path in copyright changelog.Debian.gz; do
+    [ -s "$work/root/usr/share/doc/talvenorisco/$path" ] || fail "the package has no /usr/share/doc/talvenorisco/$path"
+done
+
+echo "== lintian"
+# Every override names its reason on the comment line above it.
+overrides=packaging/lintian-overrides
+awk '/^[^#[:space:]]/ && previous !~ /^#/ { print FILENAME ":" FNR ": override without a reason: " $0; bad = 1 }
+     { previous = $0 } END { exit bad }' "$overrides" || fail "unexplained lintian overrides"
+lintian --fail-on error,warning --show-overrides "$deb" > "$work/lintian.txt" 2>&1 ||
+    { cat "$work/lintian.txt"; fail "lintian reports errors or warnings"; }
+cat "$work/lintian.txt"
 
 echo "== the unpacked plugin, found by lv2ls"
 export LV2_PATH="$work/root/usr/lib/lv2"
