@@ -80,6 +80,19 @@ lv2ls | tee "$work/lv2ls.txt"
 lv2info "$uri" > "$work/lv2info.txt"
 grep -q "Bundle: *file://$work/root/usr/lib/lv2/Talvenorisco.lv2/" "$work/lv2info.txt" ||
     fail "lv2info does not place $uri in the unpacked bundle"
+! grep -q "Author Email" "$work/lv2info.txt" || fail "lv2info shows an author mail address"
+# The plugin classes are defined in the LV2 core bundle, which lilv must see too.
+LV2_PATH="$LV2_PATH:/usr/lib/lv2" lv2info "$uri" > "$work/lv2info-class.txt"
+grep -q "Class: *Reverb Plugin" "$work/lv2info-class.txt" || fail "lv2info does not file $uri as a reverb"
+grep -q "doap:license <http://spdx.org/licenses/GPL-3.0-or-later>" "$work/root/usr/lib/lv2/Talvenorisco.lv2/dsp.ttl" ||
+    fail "the bundle declares no GPL-3.0-or-later licence"
+
+echo "== lv2_validate on the unpacked bundle"
+lv2_validate "$work/root/usr/lib/lv2/Talvenorisco.lv2"/*.ttl > "$work/lv2_validate.txt" 2>&1 ||
+    { cat "$work/lv2_validate.txt"; fail "lv2_validate"; }
+cat "$work/lv2_validate.txt"
+! grep -q "^error" "$work/lv2_validate.txt" || fail "lv2_validate reports errors"
+grep -q "^Found 0 errors" "$work/lv2_validate.txt" || fail "lv2_validate does not report 0 errors"
 
 echo "== the unpacked renderer"
 render_args=(--impulse 0.5 --preset "Angelic Cathedral" --set MIX=1 --tail 1)
