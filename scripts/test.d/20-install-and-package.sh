@@ -66,9 +66,11 @@ echo "== lintian"
 overrides=packaging/lintian-overrides
 awk '/^[^#[:space:]]/ && previous !~ /^#/ { print FILENAME ":" FNR ": override without a reason: " $0; bad = 1 }
      { previous = $0 } END { exit bad }' "$overrides" || fail "unexplained lintian overrides"
-lintian --fail-on error,warning --show-overrides "$deb" > "$work/lintian.txt" 2>&1 ||
-    { cat "$work/lintian.txt"; fail "lintian reports errors or warnings"; }
+# Overridden tags are shown (O:) with their reasons; lintian's own --fail-on
+# would count those as warnings too, so its report is searched instead.
+lintian --fail-on none --show-overrides "$deb" > "$work/lintian.txt" 2>&1
 cat "$work/lintian.txt"
+! grep -q "^[EW]: " "$work/lintian.txt" || fail "lintian reports errors or warnings"
 
 echo "== the unpacked plugin, found by lv2ls"
 export LV2_PATH="$work/root/usr/lib/lv2"
