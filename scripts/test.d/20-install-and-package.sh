@@ -103,9 +103,14 @@ build/tools/render/talvenorisco-render "${render_args[@]}" "$work/built.wav"
 cmp "$work/unpacked.wav" "$work/built.wav" || fail "the unpacked renderer renders differently"
 echo "rendered $(stat -c %s "$work/unpacked.wav") bytes, identical to the build tree's renderer"
 
-echo "== desktop entry and man page"
+echo "== desktop entry, VST3 category and man page"
 desktop-file-validate "$work/root/usr/share/applications/talvenorisco.desktop"
 grep -qx "Exec=talvenorisco" "$work/root/usr/share/applications/talvenorisco.desktop" || fail "Exec is not talvenorisco"
+grep -qx "Categories=AudioVideo;Audio;" "$work/root/usr/share/applications/talvenorisco.desktop" ||
+    fail "the desktop entry is not in the audio categories"
+# The VST3's category string lives in its plugin factory, inside the binary.
+strings "$work/root/usr/lib/vst3/Talvenorisco.vst3/Contents/$(uname -m)-linux/Talvenorisco.so" > "$work/vst3-strings.txt"
+grep -qx "Fx|Reverb" "$work/vst3-strings.txt" || fail "the VST3 is not in the Fx|Reverb category"
 zcat "$work/root/usr/share/man/man1/talvenorisco-render.1.gz" > "$work/talvenorisco-render.1"
 groff -man -Tutf8 -ww -z "$work/talvenorisco-render.1" 2> "$work/groff.txt"
 [ ! -s "$work/groff.txt" ] || { cat "$work/groff.txt"; fail "the man page does not format cleanly"; }
