@@ -38,6 +38,15 @@ add_custom_command (OUTPUT "${talvenorisco_man_page}.gz"
     VERBATIM)
 list (APPEND talvenorisco_packaging_outputs "${talvenorisco_man_page}.gz")
 
+# The package's changelog, compressed as Debian installs changelogs.
+set (talvenorisco_changelog "${talvenorisco_packaging_build}/changelog.Debian")
+add_custom_command (OUTPUT "${talvenorisco_changelog}.gz"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${talvenorisco_packaging_source}/changelog.Debian" "${talvenorisco_changelog}"
+    COMMAND "${TALVENORISCO_GZIP}" -9 --no-name --force "${talvenorisco_changelog}"
+    DEPENDS "${talvenorisco_packaging_source}/changelog.Debian"
+    VERBATIM)
+list (APPEND talvenorisco_packaging_outputs "${talvenorisco_changelog}.gz")
+
 add_custom_target (talvenorisco_packaging_files ALL DEPENDS ${talvenorisco_packaging_outputs})
 
 # Installs the plugin bundles, the two programs (the standalone app as
@@ -98,12 +107,24 @@ endfunction()
 talvenorisco_install_layout (LV2 lib/lv2 VST3 lib/vst3 BIN bin SHARE share)
 talvenorisco_install_layout (COMPONENT user LV2 .lv2 VST3 .vst3 BIN .local/bin SHARE .local/share)
 
+# The licence, the changelog and lintian's overrides (each with its reason),
+# where Debian keeps them, in the system-wide layout only.
+install (FILES "${talvenorisco_packaging_source}/copyright" "${talvenorisco_changelog}.gz"
+         DESTINATION share/doc/talvenorisco)
+install (FILES "${talvenorisco_packaging_source}/lintian-overrides" DESTINATION share/lintian/overrides
+         RENAME talvenorisco)
+
 # The Debian package: the system-wide layout under /usr, its dependencies
-# computed from the binaries by dpkg-shlibdeps.
+# computed from the binaries by dpkg-shlibdeps, plus the libraries that the
+# framework opens at run time (dlopen), which dpkg-shlibdeps cannot see: the X
+# libraries of the editor's windows, and the font configuration and a font for
+# its text (the framework reads the font folders from fontconfig's fonts.conf
+# and draws with FreeType). JACK and the screen-saver extension are optional.
 set (CPACK_GENERATOR DEB)
 set (CPACK_PACKAGE_NAME talvenorisco)
 set (CPACK_PACKAGE_VENDOR "Orvyn Drav")
 set (CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set (CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set (CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set (CPACK_STRIP_FILES ON)
 set (CPACK_PACKAGE_DESCRIPTION_SUMMARY "stereo reverb plugin (LV2, VST3) and standalone application")
@@ -114,5 +135,8 @@ set (CPACK_DEBIAN_PACKAGE_MAINTAINER "${TALVENORISCO_PACKAGE_MAINTAINER}")
 set (CPACK_DEBIAN_PACKAGE_SECTION sound)
 set (CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://orvyndrav.example")
 set (CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set (CPACK_DEBIAN_PACKAGE_DEPENDS
+     "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxrender1, fontconfig-config, fonts-dejavu-core")
+set (CPACK_DEBIAN_PACKAGE_SUGGESTS "libjack-jackd2-0 | libjack0, libxss1")
 set (CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 include (CPack)

@@ -4,7 +4,9 @@
 # The package is unpacked into a temporary root (dpkg -x) and used from there
 # as an installed one would be: lv2ls must find the plugin on an LV2_PATH that
 # points into it, and the unpacked renderer must render exactly what the one
-# in the build tree does. The desktop entry and the man page are checked too.
+# in the build tree does. The desktop entry and the man page are checked too,
+# lintian checks the package (no errors, no warnings but overridden ones, each
+# override with its reason) and lv2_validate the unpacked LV2 bundle.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -55,6 +57,20 @@ done
 
 dpkg -x "$deb" "$work/root"
 check_layout "$work/root/usr" lib/lv2 lib/vst3 bin share
+for path in copyright changelog.Debian.gz; do
+    [ -s "$work/root/usr/share/doc/talvenorisco/$path" ] || fail "the package has no /usr/share/doc/talvenorisco/$path"
+done
+
+echo "== lintian"
+# Every override names its reason on the comment line above it.
+overrides=packaging/lintian-overrides
+awk '/^[^#[:space:]]/ && previous !~ /^#/ { print FILENAME ":" FNR ": override without a reason: " $0; bad = 1 }
+     { previous = $0 } END { exit bad }' "$overrides" || fail "unexplained lintian overrides"
+# Overridden tags are shown (O:) with their reasons; lintian's own --fail-on
+# would count those as warnings too, so its report is searched instead.
+lintian --fail-on none --show-overrides "$deb" > "$work/lintian.txt" 2>&1
+cat "$work/lintian.txt"
+! grep -q "^[EW]: " "$work/lintian.txt" || fail "lintian reports errors or warnings"
 
 echo "== the unpacked plugin, found by lv2ls"
 export LV2_PATH="$work/root/usr/lib/lv2"
@@ -66,6 +82,19 @@ lv2ls | tee "$work/lv2ls.txt"
 lv2info "$uri" > "$work/lv2info.txt"
 grep -q "Bundle: *file://$work/root/usr/lib/lv2/Talvenorisco.lv2/" "$work/lv2info.txt" ||
     fail "lv2info does not place $uri in the unpacked bundle"
+! grep -q "Author Email" "$work/lv2info.txt" || fail "lv2info shows an author mail address"
+# The plugin classes are defined in the LV2 core bundle, which lilv must see too.
+LV2_PATH="$LV2_PATH:/usr/lib/lv2" lv2info "$uri" > "$work/lv2info-class.txt"
+grep -q "Class: *Reverb Plugin" "$work/lv2info-class.txt" || fail "lv2info does not file $uri as a reverb"
+grep -q "doap:license <http://spdx.org/licenses/GPL-3.0-or-later>" "$work/root/usr/lib/lv2/Talvenorisco.lv2/dsp.ttl" ||
+    fail "the bundle declares no GPL-3.0-or-later licence"
+
+echo "== lv2_validate on the unpacked bundle"
+lv2_validate "$work/root/usr/lib/lv2/Talvenorisco.lv2"/*.ttl > "$work/lv2_validate.txt" 2>&1 ||
+    { cat "$work/lv2_validate.txt"; fail "lv2_validate"; }
+cat "$work/lv2_validate.txt"
+! grep -q "^error" "$work/lv2_validate.txt" || fail "lv2_validate reports errors"
+grep -q "^Found 0 errors" "$work/lv2_validate.txt" || fail "lv2_validate does not report 0 errors"
 
 echo "== the unpacked renderer"
 render_args=(--impulse 0.5 --preset "Angelic Cathedral" --set MIX=1 --tail 1)
@@ -74,9 +103,14 @@ build/tools/render/talvenorisco-render "${render_args[@]}" "$work/built.wav"
 cmp "$work/unpacked.wav" "$work/built.wav" || fail "the unpacked renderer renders differently"
 echo "rendered $(stat -c %s "$work/unpacked.wav") bytes, identical to the build tree's renderer"
 
-echo "== desktop entry and man page"
+echo "== desktop entry, VST3 category and man page"
 desktop-file-validate "$work/root/usr/share/applications/talvenorisco.desktop"
 grep -qx "Exec=talvenorisco" "$work/root/usr/share/applications/talvenorisco.desktop" || fail "Exec is not talvenorisco"
+grep -qx "Categories=AudioVideo;Audio;" "$work/root/usr/share/applications/talvenorisco.desktop" ||
+    fail "the desktop entry is not in the audio categories"
+# The VST3's category string lives in its plugin factory, inside the binary.
+strings "$work/root/usr/lib/vst3/Talvenorisco.vst3/Contents/$(uname -m)-linux/Talvenorisco.so" > "$work/vst3-strings.txt"
+grep -qx "Fx|Reverb" "$work/vst3-strings.txt" || fail "the VST3 is not in the Fx|Reverb category"
 zcat "$work/root/usr/share/man/man1/talvenorisco-render.1.gz" > "$work/talvenorisco-render.1"
 groff -man -Tutf8 -ww -z "$work/talvenorisco-render.1" 2> "$work/groff.txt"
 [ ! -s "$work/groff.txt" ] || { cat "$work/groff.txt"; fail "the man page does not format cleanly"; }

@@ -109,3 +109,72 @@ TEST (FactoryPresets, NotifiesTheHostOfEveryParameterInOrder)
                                     13, 14, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27};
     EXPECT_EQ (recorder.indices, expected);
 }
+
+// "08. Infinite Suspension" loads frozen, and a frozen tank takes in no input: it
+// holds only what rang in it before, never what is played while it is frozen.
+enum class BeforeSuspension
+{
+    nothingPlayed,
+    playedWithFreezeOff,
+    playedThroughAnotherPreset
+};
+
+struct SuspensionCase
+{
+    const char* name;
+    BeforeSuspension before;
+    bool holdsSound;
+};
+
+class InfiniteSuspensionTest : public ::testing::TestWithParam<SuspensionCase>
+{
+};
+
+TEST_P (InfiniteSuspensionTest, HoldsOnlyWhatRangBeforeItFroze)
+{
+    constexpr int suspensionProgram = 7;
+    testing_helpers::RenderFixture fixture;
+    auto& processor = fixture.processor;
+    const int second = (int)fixture.sampleRate;
+    const auto noise = testing_helpers::makeNoise (2, second, 21u);
+    const auto silence = testing_helpers::makeSilence (2, 3 * second);
+
+    switch (GetParam().before)
+    {
+        case BeforeSuspension::nothingPlayed:
+            // Loaded on silence, then played: the noise arrives at a tank that is already frozen.
+            processor.setCurrentProgram (suspensionProgram);
+            fixture.render (silence, 512);
+            fixture.render (noise, 512);
+            break;
+        case BeforeSuspension::playedWithFreezeOff:
+            processor.setCurrentProgram (suspensionProgram);
+            testing_helpers::setPlain (processor, "FREEZE", 0.0f);
+            fixture.render (noise, 512);
+            testing_helpers::setPlain (processor, "FREEZE", 1.0f);
+            break;
+        case BeforeSuspension::playedThroughAnotherPreset:
+            processor.setCurrentProgram (2);
+            fixture.render (noise, 512);
+            processor.setCurrentProgram (suspensionProgram);
+            break;
+    }
+
+    // The last second of three silent ones: only what the tank holds is heard.
+    const auto output = fixture.render (silence, 512);
+    const auto heldRms = testing_helpers::rms (output, 2 * second, second);
+
+    if (GetParam().holdsSound)
+        EXPECT_GT (heldRms, 0.01);
+    else
+        EXPECT_LT (heldRms, 1.0e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    FactoryPresets, InfiniteSuspensionTest,
+    ::testing::Values (SuspensionCase{"NothingPlayed", BeforeSuspension::nothingPlayed, false},
+                       SuspensionCase{"PlayedWithFreezeOff", BeforeSuspension::playedWithFreezeOff, true},
+                       SuspensionCase{"PlayedThroughAnotherPreset",
+                                      BeforeSuspension::playedThroughAnotherPreset, true}),
+    [] (const ::testing::TestParamInfo<SuspensionCase>& caseInfo)
+    { return std::string (caseInfo.param.name); });
