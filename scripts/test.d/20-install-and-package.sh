@@ -25,7 +25,7 @@ check_layout() {
         "$share/icons/hicolor/scalable/apps/talvenorisco.svg" \
         "$share/icons/hicolor/48x48/apps/talvenorisco.png" \
         "$share/icons/hicolor/256x256/apps/talvenorisco.png" \
-        "$share/man/man1/talvenorisco-render.1.gz"; do
+        "$share/man/man1/talvenorisco-render.1.gz" "$share/man/man1/talvenorisco.1.gz"; do
         [ -s "$root/$path" ] || fail "$root/$path is missing"
     done
     [ -x "$root/$bin/talvenorisco" ] && [ -x "$root/$bin/talvenorisco-render" ] || fail "programs in $root/$bin are not executable"
@@ -44,7 +44,7 @@ echo "== package"
 rm -f build/talvenorisco_*.deb
 (cd build && cpack -G DEB > "$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack"; }
 deb="$(ls build/talvenorisco_*.deb)"
-dpkg-deb --field "$deb" Package Version Maintainer Depends
+dpkg-deb --field "$deb" Package Version Maintainer Depends Recommends
 for field in Maintainer Description; do
     [ -n "$(dpkg-deb --field "$deb" "$field")" ] || fail "the package has no $field"
 done
@@ -52,6 +52,11 @@ depends="$(dpkg-deb --field "$deb" Depends)"
 for library in libc6 libstdc++6 libfreetype6 libasound2; do
     grep -q "\b$library\b" <<< "$depends" || fail "the computed dependencies lack $library"
 done
+
+# JACK is opened at run time when present: recommended, never required.
+! grep -q "jack" <<< "$depends" || fail "the package depends on a JACK library"
+[ "$(dpkg-deb --field "$deb" Recommends)" = "libjack-jackd2-0 | libjack0 | pipewire-jack" ] ||
+    fail "the package does not recommend a JACK library"
 
 dpkg -x "$deb" "$work/root"
 check_layout "$work/root/usr" lib/lv2 lib/vst3 bin share
@@ -77,12 +82,15 @@ echo "rendered $(stat -c %s "$work/unpacked.wav") bytes, identical to the build 
 echo "== desktop entry and man page"
 desktop-file-validate "$work/root/usr/share/applications/talvenorisco.desktop"
 grep -qx "Exec=talvenorisco" "$work/root/usr/share/applications/talvenorisco.desktop" || fail "Exec is not talvenorisco"
-zcat "$work/root/usr/share/man/man1/talvenorisco-render.1.gz" > "$work/talvenorisco-render.1"
-groff -man -Tutf8 -ww -z "$work/talvenorisco-render.1" 2> "$work/groff.txt"
-[ ! -s "$work/groff.txt" ] || { cat "$work/groff.txt"; fail "the man page does not format cleanly"; }
 options_of() { grep -o -- '--[a-z][a-z-]*' | sort -u; }
-diff <("$work/root/usr/bin/talvenorisco-render" --help | options_of) \
-    <(sed 's/\\-/-/g' "$work/talvenorisco-render.1" | options_of) ||
-    fail "the man page and --help name different options (< --help, > man page)"
+for program in talvenorisco-render talvenorisco; do
+    zcat "$work/root/usr/share/man/man1/$program.1.gz" > "$work/$program.1"
+    groff -man -Tutf8 -ww -z "$work/$program.1" 2> "$work/groff.txt"
+    [ ! -s "$work/groff.txt" ] || { cat "$work/groff.txt"; fail "the man page of $program does not format cleanly"; }
+    # The app's --help needs no display.
+    env -u DISPLAY "$work/root/usr/bin/$program" --help > "$work/$program.help"
+    diff <(options_of < "$work/$program.help") <(sed 's/\\-/-/g' "$work/$program.1" | options_of) ||
+        fail "the man page of $program and its --help name different options (< --help, > man page)"
+done
 
 echo "install and package: all checks passed"
