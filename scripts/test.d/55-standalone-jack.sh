@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # The standalone app on JACK, with no display: a private JACK server (dummy
-# driver, its own server name, so a user's server is never touched) runs the
-# app headless beside the project's JACK probe (tests/app/JackProbe.cpp),
-# which plays a known signal into the app and records what comes out.
+# driver, its own server name "talvenorisco-test", so a user's server is never
+# touched) runs the app headless beside the project's JACK probe
+# (tests/app/JackProbe.cpp), which plays a known signal into the app's ports
+# Talvenorisco:in_1/in_2 and records Talvenorisco:out_1/out_2. The signal and
+# the comparisons use Debian's Python with numpy (/usr/bin/python3).
 #  (a) With a sound where nothing moves by itself (MOD, WARP, SHIMMER_MIX and
-#      every randomizer at 0, FEEDBACK 40 %) the recording equals the
+#      every randomizer at 0, FEEDBACK 0.4) the recording equals the
 #      renderer's output for the same input and sound, sample for sample.
-#  (b) With factory preset 3 its modulation starts at another moment than in
-#      the renderer, so the two agree in loudness (50 ms windows) within 3 dB.
+#  (b) Factory preset 3 modulates its tank (MOD, shimmer, randomizers), and
+#      its modulation starts at another moment in the app than in the
+#      renderer: the dry sound and early reflections agree, the modulated tail
+#      is another take of the same diffuse field. So the two must agree in
+#      loudness within 3 dB in every 250 ms window, and in their whole energy
+#      within 0.5 dB (measured: at most 1.9 dB and 0.1 dB).
 #  (c) SIGTERM ends the app within a second with code 0, leaving a valid
 #      settings file; the state it saved (--save-state) renders the same as the
 #      state it was started with. --connect connects to the system's ports.
@@ -32,10 +38,23 @@ jackd_pid=""
 app_pid=""
 probe_pid=""
 
+# jackd is stopped with SIGTERM so that it leaves the machine's JACK server
+# registry: a killed server keeps its slot there until a server of the same
+# name starts again (hence one fixed name), and the registry holds eight.
+stop_jackd() {
+    kill -TERM "$jackd_pid" 2>/dev/null || return 0
+    for _ in $(seq 1 50); do
+        kill -0 "$jackd_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$jackd_pid" 2>/dev/null || true
+}
+
 cleanup() {
-    for pid in "$probe_pid" "$app_pid" "$jackd_pid"; do
+    for pid in "$probe_pid" "$app_pid"; do
         [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
     done
+    [ -n "$jackd_pid" ] && stop_jackd
     wait 2>/dev/null || true
     rm -rf "$work"
 }
@@ -45,12 +64,17 @@ trap cleanup EXIT
 unset DISPLAY WAYLAND_DISPLAY
 export HOME="$work/home"
 mkdir -p "$HOME"
-export JACK_DEFAULT_SERVER="talvenorisco-test-$$"
+export JACK_DEFAULT_SERVER="talvenorisco-test"
 export JACK_NO_AUDIO_RESERVATION=1
 settings="$HOME/.config/Talvenorisco.settings"
 
-echo "== private JACK server '$JACK_DEFAULT_SERVER' (dummy driver, $rate Hz, 256 frames)"
-jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r "$rate" -p 256 -C 2 -P 2 > "$work/jackd.log" 2>&1 &
+# Synchronous mode: each cycle waits until every client has run, so a busy
+# machine delays cycles instead of dropping one client's cycle (which would
+# shift the app's output against the recording); a slow client is not dropped
+# before 10 s.
+echo "== private JACK server '$JACK_DEFAULT_SERVER' (dummy driver, $rate Hz, 256 frames, synchronous)"
+jackd --no-realtime --sync --timeout 10000 --name "$JACK_DEFAULT_SERVER" \
+    -d dummy -r "$rate" -p 256 -C 2 -P 2 > "$work/jackd.log" 2>&1 &
 jackd_pid=$!
 for _ in $(seq 1 50); do
     jack_lsp > /dev/null 2>&1 && break
@@ -103,11 +127,12 @@ play_through() {
     wait "$probe_pid" || code=$?
     probe_pid=""
     [ "$code" -eq 0 ] || { cat "$work/probe.log" "$work/app.log"; fail "the probe failed"; }
+    grep '^recorded' "$work/probe.log"
     kill -0 "$app_pid" 2>/dev/null || { cat "$work/app.log"; fail "the app ended by itself"; }
 }
 
 echo "== input: noise burst, impulse and sine burst, 1 s at $rate Hz"
-python3 - "$work/input.wav" "$rate" <<'PYTHON'
+/usr/bin/python3 - "$work/input.wav" "$rate" <<'PYTHON'
 import struct, sys
 import numpy as np
 path, rate = sys.argv[1], int(sys.argv[2])
@@ -124,7 +149,7 @@ with open(path, "wb") as f:
     f.write(b"data" + struct.pack("<I", len(data)) + data)
 PYTHON
 
-still=(--set MOD=0 --set WARP=0 --set SHIMMER_MIX=0 --set FEEDBACK=40)
+still=(--set MOD=0 --set WARP=0 --set SHIMMER_MIX=0 --set FEEDBACK=0.4)
 for id in PREDELAY SIZE DECAY FEEDBACK DIFFUSION MIX LOWCUT HIGHCUT MOD WARP SHIMMER_MIX SHIMMER_PITCH; do
     still+=(--set "${id}_RND=0")
 done
@@ -133,13 +158,12 @@ done
 echo "== (a) a sound where nothing moves by itself: the recording equals the render"
 play_through still --state "$work/still.state" --save-state "$work/saved.state"
 grep -q "running headless on JACK device 'talvenorisco-probe'" "$work/app.log" || { cat "$work/app.log"; fail "the app does not report its JACK device"; }
-jack_lsp -c Talvenorisco > "$work/ports.txt"
-for port in in_1 in_2 out_1 out_2; do
-    grep -qx "Talvenorisco:$port" "$work/ports.txt" || { cat "$work/ports.txt"; fail "the app has no port Talvenorisco:$port"; }
-done
-grep -qx "   talvenorisco-probe:in_1" "$work/ports.txt" || { cat "$work/ports.txt"; fail "the app's ports are not connected to the probe"; }
+# The probe waited for Talvenorisco:in_N and out_N to be wired to its ports.
 "$render" "$work/input.wav" --state "$work/still.state" --tail "$tail_seconds" "$work/still-render.wav" > /dev/null
-tests/app/compare_recordings.py exact "$work/still.wav" "$work/still-render.wav" || fail "the app's output differs from the renderer's"
+tests/app/compare_recordings.py exact "$work/still.wav" "$work/still-render.wav" > "$work/exact.txt" ||
+    { cat "$work/exact.txt"; fail "the app's output differs from the renderer's"; }
+cat "$work/exact.txt"
+offset="$(sed -n 's/^offset \([0-9]*\) samples.*/\1/p' "$work/exact.txt")"
 
 echo "== (c) SIGTERM: a clean exit, a valid settings file and a saved state that sounds the same"
 stop_app
@@ -151,11 +175,11 @@ sys.exit(0 if values.get("filterState") else "the settings file keeps no filterS
 cmp "$work/saved-render.wav" "$work/still-render.wav" || fail "the saved state renders differently from the state the app started with"
 echo "exit within a second, settings file valid, saved state renders identically"
 
-echo "== (b) factory preset 3: loudness within 3 dB of the render"
+echo "== (b) factory preset 3: loudness within 3 dB (250 ms windows) and energy within 0.5 dB of the render"
 play_through preset3 --preset 3
 stop_app
 "$render" "$work/input.wav" --preset 3 --tail "$tail_seconds" "$work/preset3-render.wav" > /dev/null
-tests/app/compare_recordings.py envelope "$work/preset3.wav" "$work/preset3-render.wav" 3 ||
+tests/app/compare_recordings.py envelope "$work/preset3.wav" "$work/preset3-render.wav" "$offset" 3 0.5 ||
     fail "preset 3 differs from the render by more than the bound"
 
 echo "== --connect: the ports connect to the system's capture and playback ports"

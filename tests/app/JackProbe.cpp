@@ -4,9 +4,10 @@
 //   talvenorisco-jack-probe CLIENT_NAME INPUT.wav OUTPUT.wav TAIL_SECONDS
 //
 // It registers out_1, out_2 (played) and in_1, in_2 (recorded), prints
-// "ready" once active, waits until all four are connected, lets half a second
-// of silence pass, then plays the file from its first frame and records from
-// that same cycle for the file's length plus the tail.
+// "ready" once active, waits until the app's ports of the same numbers are
+// connected to all four, lets half a second of silence pass, then plays the
+// file from its first frame and records from that same cycle for the file's
+// length plus the tail.
 
 #include <atomic>
 #include <chrono>
@@ -32,6 +33,7 @@ struct Probe
     size_t inputFrames = 0;
     size_t capturedFrames = 0;
 
+    std::atomic<int> xruns{0}; // while playing or recording
     std::atomic<bool> playing{false};
     std::atomic<bool> done{false};
     size_t position = 0; // frames since playing began; audio thread only
@@ -70,14 +72,34 @@ int process (jack_nframes_t numFrames, void* arg)
     return 0;
 }
 
-bool allConnected (const Probe& probe)
+/** Whether each port is wired to the app's port of the same number:
+    out_N to Talvenorisco:in_N and Talvenorisco:out_N to in_N. */
+bool connectedToTheApp (jack_client_t* client, const Probe& probe)
 {
     for (int channel = 0; channel < numChannels; ++channel)
-        if (jack_port_connected (probe.played[channel]) == 0 ||
-            jack_port_connected (probe.recorded[channel]) == 0)
+    {
+        const auto number = std::to_string (channel + 1);
+        const auto appInput = "Talvenorisco:in_" + number;
+        const auto appOutput = "Talvenorisco:out_" + number;
+
+        if (jack_port_by_name (client, appInput.c_str()) == nullptr ||
+            jack_port_by_name (client, appOutput.c_str()) == nullptr ||
+            !jack_port_connected_to (probe.played[channel], appInput.c_str()) ||
+            !jack_port_connected_to (probe.recorded[channel], appOutput.c_str()))
             return false;
+    }
 
     return true;
+}
+
+int countXrun (void* arg)
+{
+    auto& probe = *static_cast<Probe*> (arg);
+
+    if (probe.playing && !probe.done)
+        ++probe.xruns;
+
+    return 0;
 }
 
 bool waitFor (const std::atomic<bool>& flag, double seconds)
@@ -134,6 +156,7 @@ int main (int argc, char** argv)
     }
 
     jack_set_process_callback (client, process, &probe);
+    jack_set_xrun_callback (client, countXrun, &probe);
 
     if (jack_activate (client) != 0)
         return fail ("cannot activate the client");
@@ -143,11 +166,11 @@ int main (int argc, char** argv)
 
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
 
-    while (!allConnected (probe) && std::chrono::steady_clock::now() < end)
+    while (!connectedToTheApp (client, probe) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
 
-    if (!allConnected (probe))
-        return fail ("the app did not connect to all four ports within 20 s");
+    if (!connectedToTheApp (client, probe))
+        return fail ("the app's ports Talvenorisco:in_1, in_2, out_1, out_2 were not connected within 20 s");
 
     std::this_thread::sleep_for (std::chrono::milliseconds (500));
     probe.playing = true;
@@ -166,6 +189,6 @@ int main (int argc, char** argv)
             (sf_count_t)probe.capturedFrames)
         return fail (std::string ("cannot write ") + argv[3]);
 
-    std::printf ("recorded %zu frames\n", probe.capturedFrames);
+    std::printf ("recorded %zu frames, %d xruns\n", probe.capturedFrames, probe.xruns.load());
     return 0;
 }
