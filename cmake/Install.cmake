@@ -14,7 +14,7 @@ set (talvenorisco_packaging_build "${CMAKE_BINARY_DIR}/packaging")
 set (talvenorisco_icon_sizes 48 128 256)
 
 # Made at build time: the icon's PNG sizes, drawn from its SVG (desktops that
-# take no SVG look for these), and the man page compressed as Debian installs
+# take no SVG look for these), and the man pages compressed as Debian installs
 # man pages.
 set (talvenorisco_packaging_outputs "")
 
@@ -29,14 +29,20 @@ foreach (size IN LISTS talvenorisco_icon_sizes)
     list (APPEND talvenorisco_packaging_outputs "${png}")
 endforeach()
 
-set (talvenorisco_man_page "${talvenorisco_packaging_build}/talvenorisco-render.1")
-add_custom_command (OUTPUT "${talvenorisco_man_page}.gz"
-    COMMAND "${CMAKE_COMMAND}" -E copy "${talvenorisco_packaging_source}/talvenorisco-render.1"
-            "${talvenorisco_man_page}"
-    COMMAND "${TALVENORISCO_GZIP}" --best --no-name --force "${talvenorisco_man_page}"
-    DEPENDS "${talvenorisco_packaging_source}/talvenorisco-render.1"
-    VERBATIM)
-list (APPEND talvenorisco_packaging_outputs "${talvenorisco_man_page}.gz")
+# The two programs' man pages, compressed as Debian installs them.
+set (talvenorisco_man_pages "")
+
+foreach (page talvenorisco talvenorisco-render)
+    set (man_page "${talvenorisco_packaging_build}/${page}.1")
+    add_custom_command (OUTPUT "${man_page}.gz"
+        COMMAND "${CMAKE_COMMAND}" -E copy "${talvenorisco_packaging_source}/${page}.1" "${man_page}"
+        COMMAND "${TALVENORISCO_GZIP}" --best --no-name --force "${man_page}"
+        DEPENDS "${talvenorisco_packaging_source}/${page}.1"
+        VERBATIM)
+    list (APPEND talvenorisco_man_pages "${man_page}.gz")
+endforeach()
+
+list (APPEND talvenorisco_packaging_outputs ${talvenorisco_man_pages})
 
 # The package's changelog, compressed as Debian installs changelogs.
 set (talvenorisco_changelog "${talvenorisco_packaging_build}/changelog.Debian")
@@ -50,7 +56,7 @@ list (APPEND talvenorisco_packaging_outputs "${talvenorisco_changelog}.gz")
 add_custom_target (talvenorisco_packaging_files ALL DEPENDS ${talvenorisco_packaging_outputs})
 
 # Installs the plugin bundles, the two programs (the standalone app as
-# "talvenorisco"), the desktop entry, its icons and the renderer's man page
+# "talvenorisco"), the desktop entry, its icons and the two man pages
 # into one layout. Folders are relative to the install prefix. A layout with a
 # COMPONENT is installed only when that component is asked for.
 function (talvenorisco_install_layout)
@@ -80,7 +86,7 @@ function (talvenorisco_install_layout)
                  DESTINATION "${arg_SHARE}/icons/hicolor/${size}x${size}/apps" ${component})
     endforeach()
 
-    install (FILES "${talvenorisco_man_page}.gz" DESTINATION "${arg_SHARE}/man/man1" ${component})
+    install (FILES ${talvenorisco_man_pages} DESTINATION "${arg_SHARE}/man/man1" ${component})
 
     # CMake strips only what it installs as targets (cmake --install --strip,
     # and cpack); the bundles and the app go in as files, so they are stripped
@@ -137,6 +143,9 @@ set (CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://orvyndrav.example")
 set (CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set (CPACK_DEBIAN_PACKAGE_DEPENDS
      "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxrender1, fontconfig-config, fonts-dejavu-core")
-set (CPACK_DEBIAN_PACKAGE_SUGGESTS "libjack-jackd2-0 | libjack0, libxss1")
+# The app opens the JACK library at run time when there is one, so JACK is a
+# recommendation only: without it the app starts and offers ALSA.
+set (CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack0 | pipewire-jack")
+set (CPACK_DEBIAN_PACKAGE_SUGGESTS "libxss1")
 set (CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 include (CPack)

@@ -27,7 +27,7 @@ check_layout() {
         "$share/icons/hicolor/scalable/apps/talvenorisco.svg" \
         "$share/icons/hicolor/48x48/apps/talvenorisco.png" \
         "$share/icons/hicolor/256x256/apps/talvenorisco.png" \
-        "$share/man/man1/talvenorisco-render.1.gz"; do
+        "$share/man/man1/talvenorisco-render.1.gz" "$share/man/man1/talvenorisco.1.gz"; do
         [ -s "$root/$path" ] || fail "$root/$path is missing"
     done
     [ -x "$root/$bin/talvenorisco" ] && [ -x "$root/$bin/talvenorisco-render" ] || fail "programs in $root/$bin are not executable"
@@ -46,7 +46,7 @@ echo "== package"
 rm -f build/talvenorisco_*.deb
 (cd build && cpack -G DEB > "$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack"; }
 deb="$(ls build/talvenorisco_*.deb)"
-dpkg-deb --field "$deb" Package Version Maintainer Depends
+dpkg-deb --field "$deb" Package Version Maintainer Depends Recommends
 for field in Maintainer Description; do
     [ -n "$(dpkg-deb --field "$deb" "$field")" ] || fail "the package has no $field"
 done
@@ -54,6 +54,11 @@ depends="$(dpkg-deb --field "$deb" Depends)"
 for library in libc6 libstdc++6 libfreetype6 libasound2; do
     grep -q "\b$library\b" <<< "$depends" || fail "the computed dependencies lack $library"
 done
+
+# JACK is opened at run time when present: recommended, never required.
+! grep -q "jack" <<< "$depends" || fail "the package depends on a JACK library"
+[ "$(dpkg-deb --field "$deb" Recommends)" = "libjack-jackd2-0 | libjack0 | pipewire-jack" ] ||
+    fail "the package does not recommend a JACK library"
 
 dpkg -x "$deb" "$work/root"
 check_layout "$work/root/usr" lib/lv2 lib/vst3 bin share
@@ -111,12 +116,15 @@ grep -qx "Categories=AudioVideo;Audio;" "$work/root/usr/share/applications/talve
 # The VST3's category string lives in its plugin factory, inside the binary.
 strings "$work/root/usr/lib/vst3/Talvenorisco.vst3/Contents/$(uname -m)-linux/Talvenorisco.so" > "$work/vst3-strings.txt"
 grep -qx "Fx|Reverb" "$work/vst3-strings.txt" || fail "the VST3 is not in the Fx|Reverb category"
-zcat "$work/root/usr/share/man/man1/talvenorisco-render.1.gz" > "$work/talvenorisco-render.1"
-groff -man -Tutf8 -ww -z "$work/talvenorisco-render.1" 2> "$work/groff.txt"
-[ ! -s "$work/groff.txt" ] || { cat "$work/groff.txt"; fail "the man page does not format cleanly"; }
 options_of() { grep -o -- '--[a-z][a-z-]*' | sort -u; }
-diff <("$work/root/usr/bin/talvenorisco-render" --help | options_of) \
-    <(sed 's/\\-/-/g' "$work/talvenorisco-render.1" | options_of) ||
-    fail "the man page and --help name different options (< --help, > man page)"
+for program in talvenorisco-render talvenorisco; do
+    zcat "$work/root/usr/share/man/man1/$program.1.gz" > "$work/$program.1"
+    groff -man -Tutf8 -ww -z "$work/$program.1" 2> "$work/groff.txt"
+    [ ! -s "$work/groff.txt" ] || { cat "$work/groff.txt"; fail "the man page of $program does not format cleanly"; }
+    # The app's --help needs no display.
+    env -u DISPLAY "$work/root/usr/bin/$program" --help > "$work/$program.help"
+    diff <(options_of < "$work/$program.help") <(sed 's/\\-/-/g' "$work/$program.1" | options_of) ||
+        fail "the man page of $program and its --help name different options (< --help, > man page)"
+done
 
 echo "install and package: all checks passed"
