@@ -8,6 +8,7 @@
 #   - class lv2:ReverbPlugin besides lv2:Plugin, and doap:Project, the domain of
 #     the doap:maintainer and doap:release the helper writes;
 #   - doap:license, the project's GPL-3.0-or-later;
+#   - units:unit on the parameters measured in ms, Hz, dB and semitones;
 #   - the maintainer's empty foaf:mbox <> goes (hosts showed the bundle's own
 #     file as the author's mail address);
 #   - the parameters' lv2:portProperty goes: it applies to ports only, and the
@@ -57,6 +58,16 @@ file (READ "${dsp}" text)
 if (NOT text MATCHES "lv2:ReverbPlugin")
     replace_once (text "\n\ta lv2:Plugin ;" "\n\ta lv2:Plugin , lv2:ReverbPlugin , doap:Project ;" "${dsp}")
     replace_once (text "(\n\tdoap:name \"[^\"]*\" ;)" "\\1\n\tdoap:license <${license}> ;" "${dsp}")
+    # Units hosts can show beside the plain values; the parameters shown in
+    # percent are stored as fractions, and SIZE as a factor, so they carry none.
+    foreach (pair PREDELAY:ms MOD:ms LOWCUT:hz HIGHCUT:hz OUTGAIN:db SHIMMER_PITCH:semitone12TET)
+        string (REPLACE ":" ";" pair "${pair}")
+        list (GET pair 0 id)
+        list (GET pair 1 unit)
+        replace_once (text "(\nplug:${id}\n\ta lv2:Parameter ;\n\trdfs:label \"[^\"]*\" ;)"
+                      "\\1\n\tunits:unit units:${unit} ;" "${dsp}")
+    endforeach()
+
     string (APPEND text "
 plug:Program
 \ta rdf:Property ;
