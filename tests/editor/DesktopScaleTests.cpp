@@ -12,7 +12,8 @@ struct ScaleCase
 
 std::ostream& operator<< (std::ostream& os, const ScaleCase& c)
 {
-    return os << '"' << c.text << '"';
+    // Test names must stay on one line.
+    return os << '"' << juce::String (c.text).replace ("\n", "\\n").replace ("\t", "\\t") << '"';
 }
 
 struct GdkScale : ::testing::TestWithParam<ScaleCase>
