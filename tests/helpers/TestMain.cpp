@@ -8,8 +8,9 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
 
     // The user's settings (the editor's zoom) go to a scratch folder, never to the real one.
+    // One per run: test programs run side by side.
     const auto configHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("talvenorisco-test-config", {}, false);
+                                .getChildFile ("talvenorisco-test-config-" + juce::Uuid().toString());
     configHome.createDirectory();
     setenv ("XDG_CONFIG_HOME", configHome.getFullPathName().toRawUTF8(), 1);
 

@@ -28,7 +28,7 @@ struct UserSettingsTest : ::testing::Test
     static juce::File scratch (const char* name)
     {
         return juce::File::getSpecialLocation (juce::File::tempDirectory)
-            .getNonexistentChildFile (name, {}, false);
+            .getChildFile (juce::String (name) + "-" + juce::Uuid().toString());
     }
 
     const juce::String savedConfigHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
