@@ -259,6 +259,25 @@ TEST (InfoText, EveryTextIsLaidOutWithinItsPanel)
     }
 }
 
+TEST (InfoText, EveryTextFitsInTheDesignsOwnSize)
+{
+    // Only a longer text than today's would be set smaller or cut: each is laid
+    // out as the framework lays it out in the design's face and size.
+    const auto area = infoTextArea().toFloat();
+
+    for (const auto& state : everyInfoState())
+    {
+        const auto text = infoTextFor (state);
+        juce::GlyphArrangement designs;
+        designs.addFittedText (DrawingHelpers::segoe (13.5f, juce::Font::plain), text, area.getX(),
+                               area.getY(), area.getWidth(), area.getHeight(), juce::Justification::topLeft,
+                               7);
+
+        EXPECT_EQ (layOutInfoText (text).getBoundingBox (0, -1, true), designs.getBoundingBox (0, -1, true))
+            << text;
+    }
+}
+
 TEST (InfoText, NoTextInksTheMarginUnderItAt100And200Percent)
 {
     const auto panel = infoPanelArea;
