@@ -253,6 +253,21 @@ TEST_F (ZoomWindowTest, DraggingTheCornerZoomsWithTheAspectRatioKept)
     EXPECT_EQ (contentSize(), juce::Rectangle<int> (1880, 980));
 }
 
+TEST_F (ZoomWindowTest, CtrlWithPlusMinusAndZeroOnTheKeyboardZoomTheWindow)
+{
+    // A click on the editor's bare surface gives it the keyboard.
+    pointer (at (editor->localPointToGlobal (juce::Point<int> (400, 275))) + " click 1 key ctrl+plus");
+    EXPECT_FLOAT_EQ (editor->getZoom(), 1.25f);
+    EXPECT_EQ (contentSize(), juce::Rectangle<int> (1175, 613));
+
+    pointer ("key ctrl+minus key ctrl+minus");
+    EXPECT_FLOAT_EQ (editor->getZoom(), 0.75f);
+
+    pointer ("key ctrl+0");
+    EXPECT_FLOAT_EQ (editor->getZoom(), 1.0f);
+    EXPECT_EQ (contentSize(), juce::Rectangle<int> (940, 490));
+}
+
 TEST_F (ZoomWindowTest, TheZoomSurvivesClosingAndReopeningTheEditor)
 {
     chooseZoomFromTheBadge ("150 %");
