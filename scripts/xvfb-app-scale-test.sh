@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the standalone application in a virtual X display that has no XSettings
-# daemon but Xft.dpi: 192 in its X resources, as under a plain window manager
-# on a high-resolution screen: the window must open at twice the editor's size.
+# daemon, as under a plain window manager on a high-resolution screen: with
+# GDK_SCALE=2, or with Xft.dpi: 192 in the X resources, the window must open at
+# twice the editor's size; GDK_SCALE counts before Xft.dpi.
 # Usage: scripts/xvfb-app-scale-test.sh <standalone executable>
 set -euo pipefail
 
@@ -28,23 +29,32 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Scratch settings; no GDK_SCALE, so the X resource is what counts.
+# Scratch settings, so the editor opens at 100 % of the desktop's scale.
 export HOME="$work" XDG_CONFIG_HOME="$work/config"
 unset GDK_SCALE
 
+# Starts the application, checks its window holds the editor at the given
+# scale (the title bar adds up to 60 rows), and closes it.
+expect_window_at_scale() {
+    local scale="$1" what="$2"
+    "$app" > "$work/app.log" 2>&1 &
+    app_pid=$!
+    wait_for_app_window
+    echo "$what: window ${width}x${height}"
+    [ "$width" -ge $((940 * scale)) ] && [ "$width" -le $((940 * scale + 20)) ] \
+        || fail "$what: window width $width does not hold the editor at ${scale}x"
+    [ "$height" -ge $((490 * scale)) ] && [ "$height" -le $((490 * scale + 60)) ] \
+        || fail "$what: window height $height does not hold the editor at ${scale}x"
+    click_close_button
+    wait_for_app_exit
+    [ "$status" -eq 0 ] || fail "$what: the application exited with status $status"
+}
+
+GDK_SCALE=2 expect_window_at_scale 2 "GDK_SCALE=2"
+
 echo "Xft.dpi: 192" | xrdb -merge
 xrdb -query | grep -q '^Xft.dpi:[[:space:]]*192$' || fail "the X resource was not set"
+expect_window_at_scale 2 "Xft.dpi: 192"
+GDK_SCALE=1 expect_window_at_scale 1 "GDK_SCALE=1 before Xft.dpi: 192"
 
-"$app" > "$work/app.log" 2>&1 &
-app_pid=$!
-
-wait_for_app_window
-echo "window $window: ${width}x${height}"
-[ "$width" -ge 1880 ] && [ "$width" -le 1900 ] || fail "window width $width is not twice the editor's 940"
-[ "$height" -ge 980 ] && [ "$height" -le 1060 ] || fail "window height $height is not twice the editor's 490 plus the title bar"
-
-click_close_button
-wait_for_app_exit
-[ "$status" -eq 0 ] || fail "the application exited with status $status"
-
-echo "PASS: with Xft.dpi 192 and no XSettings the window opened at ${width}x${height}"
+echo "PASS: without XSettings the window follows GDK_SCALE, then Xft.dpi"

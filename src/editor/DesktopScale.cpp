@@ -101,16 +101,16 @@ std::optional<double> fromXResources (const juce::String& resources)
     return {};
 }
 
-double fallbackScale()
+std::optional<double> fallbackScale()
 {
     const auto view = askXServer();
 
     if (view.hasXSettings)
-        return 1.0;
+        return {};
 
     if (const auto gdkScale = fromGdkScale (juce::SystemStats::getEnvironmentVariable ("GDK_SCALE", {})))
-        return *gdkScale;
+        return gdkScale;
 
-    return fromXResources (view.resources).value_or (1.0);
+    return fromXResources (view.resources);
 }
 } // namespace DesktopScale

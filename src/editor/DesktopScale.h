@@ -19,9 +19,9 @@ std::optional<double> fromGdkScale (const juce::String& value);
 */
 std::optional<double> fromXResources (const juce::String& resources);
 
-/** 1 when an XSettings daemon runs (the framework follows it) or nothing else
-    is set; otherwise GDK_SCALE, then Xft.dpi / 96. Asks the X server, loading
-    its library as the framework does. Message thread.
+/** Where no XSettings daemon runs: GDK_SCALE, else Xft.dpi / 96; nothing when
+    a daemon runs (the framework follows it) or neither is set. Asks the X
+    server, loading its library as the framework does. Message thread.
 */
-double fallbackScale();
+std::optional<double> fallbackScale();
 } // namespace DesktopScale

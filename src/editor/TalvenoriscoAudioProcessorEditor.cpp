@@ -61,11 +61,13 @@ TalvenoriscoAudioProcessorEditor::TalvenoriscoAudioProcessorEditor (Talvenorisco
     addAndMakeVisible (zoomCorner);
     setWantsKeyboardFocus (true);
 
-    // A host gives its scale through setScaleFactor; the standalone application
-    // has none, and where the framework sees no desktop scale either, the
-    // editor takes it from the environment itself.
+    // A host gives its scale through setScaleFactor. The standalone application
+    // has none, and without XSettings the framework only guesses the display's
+    // scale from its size: there the user's GDK_SCALE or Xft.dpi replaces the guess.
     if (p.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
-        desktopScale = (float)DesktopScale::fallbackScale();
+        if (const auto scale = DesktopScale::fallbackScale())
+            if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+                desktopScale = (float)(*scale / display->scale);
 
     userZoom = userSettings.getEditorZoom();
     applyScale();
