@@ -4,6 +4,7 @@
 # and an X error would end a program that has no error handler of its own (a
 # test, unlike the standalone application): the atoms are created first, as a
 # window manager would. Usage: scripts/with-xvfb.sh <command> [args...]
+# TALVENORISCO_XVFB_SCREEN sets the screen (default 1280x800x24).
 set -euo pipefail
 
 work="$(mktemp -d)"
@@ -17,7 +18,7 @@ trap cleanup EXIT
 
 # -noreset keeps the atoms when their creator disconnects.
 exec 3> "$work/display"
-Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 "${TALVENORISCO_XVFB_SCREEN:-1280x800x24}" -nolisten tcp > "$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 

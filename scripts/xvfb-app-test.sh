@@ -32,6 +32,9 @@ trap cleanup EXIT
 
 # The wrapper keeps its settings in the home folder: use a scratch one.
 export HOME="$work"
+# The editor's own settings (its zoom) too, at the desktop's plain scale.
+export XDG_CONFIG_HOME="$work/config"
+unset GDK_SCALE
 
 "$app" > "$work/app.log" 2>&1 &
 app_pid=$!

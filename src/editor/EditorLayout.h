@@ -4,7 +4,8 @@
 
 #include "processor/ParameterIds.h"
 
-/** Where everything sits in the fixed 940 x 490 editor, in editor pixels: the
+/** Where everything sits in the fixed 940 x 490 editor, in editor pixels
+    (before the window's zoom): the
     children's bounds, the areas the editor paints and handles the mouse on
     itself, and the hover codes that say what the pointer is over. The editor's
     layout, its mouse handling and its painting all read them from here.
@@ -117,6 +118,13 @@ inline const juce::Rectangle<int> nextArrowArea{666, 22, 24, 24};
 inline const juce::Rectangle<int> padlockArea{694, 306, 21, 20}; // over the shift knob's top right corner
 inline const juce::Rectangle<int> zeroAllArea{830, 24, 74, 20};
 inline const juce::Rectangle<int> infoPanelArea{738, 68, 182, 196};
+inline const juce::Rectangle<int> zoomBadgeArea{314, 23, 44, 22}; // the "TV1" badge opens the zoom menu
+
+/** Where the info panel's text may go: under its title, inside the panel's margins. */
+inline juce::Rectangle<int> infoTextArea()
+{
+    return infoPanelArea.withTrimmedLeft (10).withTrimmedRight (8).withTrimmedTop (58).withHeight (134);
+}
 
 /** The part of the preset bar between its arrows, where the program's name is. */
 inline juce::Rectangle<int> presetNameArea()

@@ -1,2 +1,4 @@
 target_sources (Talvenorisco PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/DesktopScale.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EditorZoom.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TalvenoriscoAudioProcessorEditor.cpp)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "DesktopScale.h"
 #include "processor/ParameterText.h"
 
 namespace
@@ -42,6 +43,8 @@ void setTextFunctions (juce::Slider& knob, const char* parameterId,
 TalvenoriscoAudioProcessorEditor::TalvenoriscoAudioProcessorEditor (TalvenoriscoAudioProcessor& p)
     : AudioProcessorEditor (p)
     , audioProcessor (p)
+    , zoomCorner ([this] { return userZoom; },
+                  [this] (float zoom, bool finished) { setZoom (zoom, finished); })
 {
     setSize (editorWidth, editorHeight);
 
@@ -63,6 +66,20 @@ TalvenoriscoAudioProcessorEditor::TalvenoriscoAudioProcessorEditor (Talvenorisco
     // to the parameter's default.
     createAttachments();
     installValueText();
+
+    addAndMakeVisible (zoomCorner);
+    setWantsKeyboardFocus (true);
+
+    // A host gives its scale through setScaleFactor. The standalone application
+    // has none, and without XSettings the framework only guesses the display's
+    // scale from its size: there the user's GDK_SCALE or Xft.dpi replaces the guess.
+    if (p.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        if (const auto scale = DesktopScale::fallbackScale())
+            if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+                desktopScale = (float)(*scale / display->scale);
+
+    userZoom = userSettings.getEditorZoom();
+    applyScale();
 
     startTimer (refreshPeriodMs);
 }
@@ -169,6 +186,9 @@ void TalvenoriscoAudioProcessorEditor::resized()
     outGainKnob.setBounds (outGainKnobBounds);
     reverseButton.setBounds (reverseButtonBounds);
     freezeButton.setBounds (freezeButtonBounds);
+    zoomCorner.setBounds (getLocalBounds()
+                              .removeFromBottom (EditorZoom::Corner::size)
+                              .removeFromRight (EditorZoom::Corner::size));
 }
 
 void TalvenoriscoAudioProcessorEditor::timerCallback()
@@ -322,7 +342,9 @@ void TalvenoriscoAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 {
     const auto p = editorPosition (e);
 
-    if (previousArrowArea.contains (p))
+    if (zoomBadgeArea.contains (p))
+        showZoomMenu();
+    else if (previousArrowArea.contains (p))
         stepProgram (-1);
     else if (nextArrowArea.contains (p))
         stepProgram (1);
@@ -427,11 +449,11 @@ void TalvenoriscoAudioProcessorEditor::showPresetMenu()
         menu.addItem (i + 1, audioProcessor.getProgramName (i), true, i == current);
 
     // Full editor width, just under the preset bar.
-    const auto targetArea = getScreenBounds().translated (0, presetMenuTop).withHeight (2);
+    const auto targetArea = localAreaToGlobal (getLocalBounds().withTop (presetMenuTop).withHeight (2));
 
     // The window may close while the menu is open: the callback checks the editor still exists.
     menu.showMenuAsync (
-        juce::PopupMenu::Options().withTargetScreenArea (targetArea),
+        juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (targetArea),
         [safeThis = juce::Component::SafePointer<TalvenoriscoAudioProcessorEditor> (this)] (int result)
         {
             if (safeThis == nullptr || result < 1)
@@ -483,4 +505,64 @@ void TalvenoriscoAudioProcessorEditor::setRandomizer (int slot, double amount)
 {
     slotFader (slot).setValue (amount, juce::sendNotificationSync);
     repaint();
+}
+
+//==============================================================================
+void TalvenoriscoAudioProcessorEditor::setScaleFactor (float newScale)
+{
+    hostScale = newScale;
+    applyScale();
+}
+
+void TalvenoriscoAudioProcessorEditor::setZoom (float zoom, bool remember)
+{
+    userZoom = juce::jlimit (UserSettings::minimumZoom, UserSettings::maximumZoom, zoom);
+    applyScale();
+
+    if (remember)
+        userSettings.setEditorZoom (userZoom);
+}
+
+void TalvenoriscoAudioProcessorEditor::applyScale()
+{
+    // The framework's own scaling: the whole editor is drawn as vectors at the
+    // new size, and the window around it follows.
+    AudioProcessorEditor::setScaleFactor (getTotalScale());
+}
+
+bool TalvenoriscoAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (!key.getModifiers().isCommandDown())
+        return false;
+
+    const auto code = key.getKeyCode();
+
+    if (code == '+' || code == '=' || code == juce::KeyPress::numberPadAdd)
+        setZoom (EditorZoom::nextStep (userZoom));
+    else if (code == '-' || code == juce::KeyPress::numberPadSubtract)
+        setZoom (EditorZoom::previousStep (userZoom));
+    else if (code == '0' || code == juce::KeyPress::numberPad0)
+        setZoom (1.0f);
+    else
+        return false;
+
+    return true;
+}
+
+void TalvenoriscoAudioProcessorEditor::showZoomMenu()
+{
+    juce::PopupMenu menu;
+    const auto current = EditorZoom::percentOf (userZoom);
+
+    for (const auto percent : EditorZoom::stepsPercent)
+        menu.addItem (percent, juce::String (percent) + " %", true, percent == current);
+
+    menu.showMenuAsync (
+        juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (
+            localAreaToGlobal (zoomBadgeArea)),
+        [safeThis = juce::Component::SafePointer<TalvenoriscoAudioProcessorEditor> (this)] (int result)
+        {
+            if (safeThis != nullptr && result > 0)
+                safeThis->setZoom ((float)result / 100.0f);
+        });
 }

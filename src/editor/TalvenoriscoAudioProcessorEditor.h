@@ -7,7 +7,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "EditorLayout.h"
+#include "EditorZoom.h"
 #include "processor/TalvenoriscoAudioProcessor.h"
+#include "settings/UserSettings.h"
 #include "style/EditorPainting.h"
 #include "style/OrvynFader.h"
 #include "style/OrvynKnob.h"
@@ -18,7 +20,10 @@
     preset bar, the pitch-lock padlock, the "ZERO ALL RND" pill, the randomizer
     badges) and an info panel explaining whatever the pointer is over.
 
-    Fixed size 940 x 490. Everything here runs on the message thread.
+    Its own size is fixed at 940 x 490; the window shows it scaled by the
+    user's zoom (0.75 to 2.0, from the "TV1" badge's menu, Ctrl with plus,
+    minus or 0, or the corner grip) times the host's or the desktop's scale.
+    Everything here runs on the message thread.
 */
 class TalvenoriscoAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
@@ -34,6 +39,21 @@ public:
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    /** Ctrl with plus or minus steps the zoom through the menu's steps; Ctrl+0 returns it to 100 %. */
+    bool keyPressed (const juce::KeyPress&) override;
+
+    /** The host's (or the framework's) scale; the editor's transform is this times the user's zoom. */
+    void setScaleFactor (float newScale) override;
+
+    /** The user's zoom, 0.75 to 2.0. */
+    float getZoom() const { return userZoom; }
+
+    /** Zooms the editor (limited to 0.75 .. 2.0); remember stores it in the user's settings. */
+    void setZoom (float zoom, bool remember = true);
+
+    /** The scale the editor is drawn at: host or desktop scale times the user's zoom. */
+    float getTotalScale() const { return hostScale * desktopScale * userZoom; }
 
     /** The 33 ms refresh: each knob's randomizer overlay, the shimmer pitch
         box's format and, while a randomizer is hovered, the info panel.
@@ -73,6 +93,9 @@ private:
     void highlight (bool& flag, int code, std::initializer_list<bool*> flagsToClear);
     void clearHighlight (bool& flag, std::optional<int> codeToGiveUp = {});
 
+    void showZoomMenu();
+    void applyScale();
+
     void stepProgram (int offset);
     void showPresetMenu();
     void togglePitchLock();
@@ -82,6 +105,11 @@ private:
 
     TalvenoriscoAudioProcessor& audioProcessor;
     OrvynLookAndFeel lookAndFeel;
+
+    UserSettings userSettings;
+    float userZoom = 1.0f;
+    float hostScale = 1.0f;
+    float desktopScale = 1.0f; // the standalone's desktop scale where the framework sees none
 
     int hoverTarget = EditorLayout::hoverNothing;
     int hoveredRandomizer = -1;
@@ -99,6 +127,7 @@ private:
     OrvynKnob outGainKnob;
     juce::TextButton reverseButton;
     juce::TextButton freezeButton;
+    EditorZoom::Corner zoomCorner;
 
     // Declared after the controls so that they let go of them first.
     std::array<std::unique_ptr<SliderAttachment>, numSlots + 1>

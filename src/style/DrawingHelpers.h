@@ -2,19 +2,23 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "Typefaces.h"
+
 /** Fonts and strokes shared by the look and feel and the editor's painting. */
 namespace DrawingHelpers
 {
-/** The bold monospaced face of captions, values, labels and badges. */
+/** The bold monospaced face of captions, values, labels and badges (Noto Sans Mono Bold). */
 inline juce::Font consolasBold (float height)
 {
-    return juce::Font ("Consolas", height, juce::Font::bold);
+    return juce::Font (Typefaces::mono (true)).withHeight (height);
 }
 
-/** The face of the logo and the info panel; style is a juce::Font::FontStyleFlags value. */
+/** The face of the logo and the info panel (Open Sans); style is a
+    juce::Font::FontStyleFlags value, of which only bold counts.
+*/
 inline juce::Font segoe (float height, int style)
 {
-    return juce::Font ("Segoe UI", height, style);
+    return juce::Font (Typefaces::sans ((style & juce::Font::bold) != 0)).withHeight (height);
 }
 
 /** Curved joints and rounded caps, used for every arc and glyph stroke. */

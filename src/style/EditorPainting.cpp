@@ -1,6 +1,7 @@
 #include "EditorPainting.h"
 
 #include <iterator>
+#include <vector>
 
 #include "DrawingHelpers.h"
 #include "Palette.h"
@@ -125,10 +126,10 @@ void drawHeader (juce::Graphics& g)
     drawCentredLeft (g, "TALVENORISCO", 160.0f, 14.0f, 180.0f, 38.0f);
 
     // TV1 badge
-    fillAndStroke (g, {314.0f, 23.0f, 44.0f, 22.0f}, 3.5f, Palette::hoverFill, Palette::plum, 1.2f);
+    fillAndStroke (g, zoomBadgeArea.toFloat(), 3.5f, Palette::hoverFill, Palette::plum, 1.2f);
     g.setFont (consolasBold (11.5f));
     g.setColour (Palette::lavender);
-    g.drawText ("TV1", juce::Rectangle<int> (314, 23, 44, 22), juce::Justification::centred, false);
+    g.drawText ("TV1", zoomBadgeArea, juce::Justification::centred, false);
 }
 
 void drawPresetArrow (juce::Graphics& g, juce::Rectangle<float> box, const char* glyph, bool hovered)
@@ -205,11 +206,92 @@ void drawInfoPanel (juce::Graphics& g, const EditorPaintState& state)
     g.drawText (title, textColumn.withTrimmedTop (32).withHeight (24).toFloat(), juce::Justification::left,
                 false);
 
-    g.setFont (segoe (13.5f, juce::Font::plain));
     g.setColour (Palette::white);
-    g.drawFittedText (text, textColumn.withTrimmedTop (58).withHeight (134), juce::Justification::topLeft, 7);
+    layOutInfoText (text).draw (g);
 }
 
+/** The lines of a glyph arrangement, top to bottom: each line's first glyph index and glyph count. */
+std::vector<juce::Range<int>> linesOf (juce::GlyphArrangement& glyphs)
+{
+    std::vector<juce::Range<int>> lines;
+
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+    {
+        if (lines.empty() ||
+            glyphs.getGlyph (i).getBaselineY() != glyphs.getGlyph (lines.back().getStart()).getBaselineY())
+            lines.push_back ({i, i});
+
+        lines.back().setEnd (i + 1);
+    }
+
+    return lines;
+}
+
+/** Cuts a laid-out text after its last line that ends inside the area, and ends
+    that line with an ellipsis.
+*/
+void cutWithEllipsis (juce::GlyphArrangement& glyphs, const juce::Font& font, juce::Rectangle<float> area)
+{
+    const auto lines = linesOf (glyphs);
+    auto kept = lines.size();
+
+    while (
+        kept > 0 &&
+        glyphs.getBoundingBox (lines[kept - 1].getStart(), lines[kept - 1].getLength(), false).getBottom() >
+            area.getBottom())
+        --kept;
+
+    if (kept == lines.size())
+        return;
+
+    glyphs.removeRangeOfGlyphs (lines[kept].getStart(), -1);
+
+    if (kept == 0)
+        return;
+
+    const auto& last = lines[kept - 1];
+    juce::String lineText;
+
+    for (int i = last.getStart(); i < last.getEnd(); ++i)
+        lineText << juce::String::charToString (glyphs.getGlyph (i).getCharacter());
+
+    const auto first = glyphs.getGlyph (last.getStart()); // a copy: the glyph is removed next
+    glyphs.removeRangeOfGlyphs (last.getStart(), -1);
+    glyphs.addCurtailedLineOfText (font, lineText.trimEnd() + juce::String::charToString (0x2026),
+                                   first.getLeft(), first.getBaselineY(), area.getRight() - first.getLeft(),
+                                   true);
+}
+} // namespace
+
+juce::GlyphArrangement layOutInfoText (const juce::String& text)
+{
+    // The framework lays a text with line breaks out without its line limit, so
+    // the limit is kept here: first in the design's size, then a little smaller,
+    // and last cut with an ellipsis.
+    constexpr float designHeight = 13.5f, smallestHeight = 12.0f;
+    constexpr int maximumLines = 7;
+    const auto area = infoTextArea().toFloat();
+
+    juce::GlyphArrangement glyphs;
+    auto font = segoe (designHeight, juce::Font::plain);
+
+    for (auto height = designHeight; height >= smallestHeight; height -= 0.5f)
+    {
+        font = segoe (height, juce::Font::plain);
+        glyphs.clear();
+        glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                              juce::Justification::topLeft, maximumLines);
+
+        if (glyphs.getBoundingBox (0, -1, false).getBottom() <= area.getBottom())
+            return glyphs;
+    }
+
+    cutWithEllipsis (glyphs, font, area);
+    return glyphs;
+}
+
+namespace
+{
 void drawOutputPanel (juce::Graphics& g)
 {
     fillAndStroke (g, outputPanelArea.toFloat(), 5.0f, Palette::panel, Palette::panelOutline, 1.5f);

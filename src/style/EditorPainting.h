@@ -32,6 +32,12 @@ void paintEditor (juce::Graphics& g, const EditorPaintState& state);
 */
 void drawRandomizerBadge (juce::Graphics& g, float x, float y, float width, float amount);
 
+/** The info panel's text laid out in its area (EditorLayout::infoTextArea), in
+    the design's face and size where it fits; a text that would leave the area
+    is set a little smaller and, if still too long, cut with an ellipsis.
+*/
+juce::GlyphArrangement layOutInfoText (const juce::String& text);
+
 /** The info panel's title for the hover state. */
 juce::String infoTitleFor (const EditorPaintState& state);
 

@@ -17,6 +17,16 @@ using testing_helpers::setPlain;
 constexpr int outGainChild = 2 * numSlots;
 constexpr int reverseChild = outGainChild + 1;
 constexpr int freezeChild = outGainChild + 2;
+constexpr int zoomCornerChild = outGainChild + 3;
+
+/** The zoom these tests run the editor at: 100 %, or TALVENORISCO_TEST_EDITOR_ZOOM percent (CTest runs them
+ * at 150 % too). */
+float testZoom()
+{
+    return (float)juce::SystemStats::getEnvironmentVariable ("TALVENORISCO_TEST_EDITOR_ZOOM", "100")
+               .getIntValue() /
+           100.0f;
+}
 
 int knobChild (int slot)
 {
@@ -33,7 +43,11 @@ struct EditorTest : ::testing::Test
     EditorTest()
         : editor (dynamic_cast<TalvenoriscoAudioProcessorEditor*> (processor.createEditor()))
     {
+        editor->setZoom (testZoom(), false);
+        holder.addAndMakeVisible (*editor);
     }
+
+    ~EditorTest() override { holder.removeAllChildren(); }
 
     juce::Component& child (int index) { return *editor->getChildComponent (index); }
     juce::Slider& slider (int index) { return dynamic_cast<juce::Slider&> (child (index)); }
@@ -66,8 +80,11 @@ struct EditorTest : ::testing::Test
     juce::MouseEvent eventAt (juce::Point<int> editorPoint, juce::Component* component = nullptr,
                               juce::ModifierKeys mods = {}, int clicks = 1)
     {
+        // The point where the zoomed editor shows it in its window, mapped back
+        // by the framework to the component's own coordinates.
         auto& target = component != nullptr ? *component : *editor;
-        const auto position = target.getLocalPoint (editor.get(), editorPoint).toFloat();
+        const auto inWindow = holder.getLocalPoint (editor.get(), editorPoint.toFloat());
+        const auto position = target.getLocalPoint (&holder, inWindow);
         const auto now = juce::Time::getCurrentTime();
         return {juce::Desktop::getInstance().getMainMouseSource(),
                 position,
@@ -143,6 +160,7 @@ struct EditorTest : ::testing::Test
 
     TalvenoriscoAudioProcessor processor;
     std::unique_ptr<TalvenoriscoAudioProcessorEditor> editor;
+    juce::Component holder; // the window's content, which shows the editor zoomed
 };
 
 // Editor points inside the painted areas.
@@ -166,7 +184,7 @@ TEST_F (EditorTest, HasFixedSizeAndChildrenAtTheirPlaces)
 {
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, editorWidth, editorHeight));
-    ASSERT_EQ (editor->getNumChildComponents(), freezeChild + 1);
+    ASSERT_EQ (editor->getNumChildComponents(), zoomCornerChild + 1);
 
     for (int slot = 0; slot < numSlots; ++slot)
     {
@@ -185,6 +203,7 @@ TEST_F (EditorTest, HasFixedSizeAndChildrenAtTheirPlaces)
     EXPECT_EQ (child (freezeChild).getBounds(), freezeButtonBounds);
     EXPECT_EQ (button (reverseChild).getButtonText(), "REVERSE");
     EXPECT_EQ (button (freezeChild).getButtonText(), "FREEZE");
+    EXPECT_EQ (child (zoomCornerChild).getBounds(), juce::Rectangle<int> (924, 474, 16, 16));
 
     // The size is fixed whatever the window asks.
     EXPECT_FALSE (editor->isResizable());
@@ -809,13 +828,25 @@ TEST_F (EditorTest, HoveringAControlShowsItsOwnTitleAndTheRangeOfItsParameter)
 //==============================================================================
 struct SnapshotTest : EditorTest
 {
-    juce::Image snapshot() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
+    /** The editor painted at its zoom. */
+    juce::Image snapshot()
+    {
+        return editor->createComponentSnapshot (editor->getLocalBounds(), true, testZoom());
+    }
+
+    /** The pixel at the centre of an editor pixel, in a snapshot at the test's zoom. */
+    static juce::Colour pixelAt (const juce::Image& image, int x, int y)
+    {
+        return image.getPixelAt ((int)(((float)x + 0.5f) * testZoom()),
+                                 (int)(((float)y + 0.5f) * testZoom()));
+    }
 
     // The colour of a badge's label: the pixel farthest from the badge's dark fill.
-    static juce::Colour brightestIn (const juce::Image& image, juce::Rectangle<int> area)
+    static juce::Colour brightestIn (const juce::Image& image, juce::Rectangle<int> editorArea)
     {
         juce::Colour best;
         float bestBrightness = -1.0f;
+        const auto area = (editorArea.toFloat() * testZoom()).getSmallestIntegerContainer();
 
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
@@ -834,10 +865,10 @@ TEST_F (SnapshotTest, PaintsBackgroundHeaderAndHoveredArrow)
     moveTo (nextArrow);
     const auto image = snapshot();
 
-    EXPECT_EQ (image.getPixelAt (5, 480).getARGB(), 0xFF100A12u) << "background";
-    EXPECT_EQ (image.getPixelAt (720, 34).getARGB(), 0xFF161117u) << "header";
-    EXPECT_EQ (image.getPixelAt (671, 41).getARGB(), 0xFF3A1D2Eu) << "hovered next arrow";
-    EXPECT_EQ (image.getPixelAt (465, 41).getARGB(), 0xFF1B1118u) << "previous arrow not hovered";
+    EXPECT_EQ (pixelAt (image, 5, 480).getARGB(), 0xFF100A12u) << "background";
+    EXPECT_EQ (pixelAt (image, 720, 34).getARGB(), 0xFF161117u) << "header";
+    EXPECT_EQ (pixelAt (image, 671, 41).getARGB(), 0xFF3A1D2Eu) << "hovered next arrow";
+    EXPECT_EQ (pixelAt (image, 465, 41).getARGB(), 0xFF1B1118u) << "previous arrow not hovered";
 }
 
 TEST_F (SnapshotTest, BadgeLabelsTakeTheColourOfTheAmountsSign)
@@ -856,10 +887,10 @@ TEST_F (SnapshotTest, BadgeLabelsTakeTheColourOfTheAmountsSign)
 
 TEST_F (SnapshotTest, LockedPadlockIsDrawnViolet)
 {
-    EXPECT_EQ (snapshot().getPixelAt (706, 320).getARGB(), 0xFFF1F5F9u) << "unlocked case";
+    EXPECT_EQ (pixelAt (snapshot(), 706, 320).getARGB(), 0xFFF1F5F9u) << "unlocked case";
 
     click (padlock);
     moveTo (emptySurface);
-    EXPECT_EQ (snapshot().getPixelAt (706, 320).getARGB(), 0xFFC084FCu) << "locked case";
+    EXPECT_EQ (pixelAt (snapshot(), 706, 320).getARGB(), 0xFFC084FCu) << "locked case";
 }
 } // namespace
