@@ -291,6 +291,13 @@ inline std::vector<HostileInput> hostileInputs()
         {"DeepAxml", "axml.wav", withChunkAppended (wav, "axml", 280000, nestedXml (40000)), 64, {}},
         {"DeepIxml", "ixml.wav", withChunkAppended (wav, "iXML", 280000, nestedXml (40000)), 64, {}},
         {"AxmlProcessingInstruction", "pi.wav", withChunkAppended (wav, "axml", 13, "<a><?x?>b</a>"), 64, {}},
+        // Float samples the reverb would turn into infinities.
+        {"FloatNearTheLimit",
+         "huge.wav",
+         wavOfFrames (WavFields{3, 2, 48000, 32, 0, 0x7f}, 64),
+         0,
+         {"huge.wav", "+60 dBFS"}},
+        {"FloatNaN", "nan.wav", wavOfFrames (WavFields{3, 2, 48000, 32, 0, 0xff}, 64), 0, {"nan.wav", "NaN"}},
         // Encodings the renderer once refused as "not a WAV or AIFF file".
         {"DoubleWav", "double.wav", wavOfFrames (WavFields{3, 2, 48000, 64, 0, 0x3f}, 64), 64, {}},
         {"MuLawWav", "mulaw.wav", wavOfFrames (WavFields{7, 2, 48000, 8, 0, sound}, 64), 64, {}},

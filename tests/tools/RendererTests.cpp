@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,13 +67,16 @@ protected:
                           arguments);
     }
 
-    /** Runs the program in the background and sends it the signal after two
-        seconds; the exit code is 128 plus the signal when it ended the program.
+    /** Runs the program and sends it the signal after two seconds; the exit
+        code is 128 plus the signal when it ended the program.
     */
     RunResult runInterrupted (const juce::StringArray& arguments, const juce::String& signalName) const
     {
-        return runScript ("ulimit -v " + juce::String (addressSpaceLimitKb) + "\n\"$0\" \"$@\" & pid=$!\n" +
-                              "sleep 2; kill -" + signalName + " $pid; wait $pid",
+        // The inner shell becomes the program (exec), in the foreground, where
+        // SIGINT is not ignored as it is for a background job.
+        return runScript ("ulimit -v " + juce::String (addressSpaceLimitKb) + "\n" +
+                              "sh -c '(sleep 2; kill -" + signalName +
+                              " $$) & exec \"$0\" \"$@\"' \"$0\" \"$@\"",
                           arguments);
     }
 
@@ -431,13 +436,23 @@ INSTANTIATE_TEST_SUITE_P (
 // ends the program at any moment must take it along.
 TEST_F (RenderCommandTest, ASignalDuringTheRenderLeavesNoFile)
 {
+    // A caller that ignores SIGINT (as a background job does) hands that on,
+    // and the program rightly keeps it ignored; this test's children get the
+    // default action, whatever the test was started from.
+    const auto previousInterruptAction = std::signal (SIGINT, SIG_DFL);
+
     for (const auto* signalName : {"INT", "TERM", "HUP"})
     {
         const auto result =
             runInterrupted ({"--impulse", "60", "--rate", "384000", "--tail", "30", "long.wav"}, signalName);
         EXPECT_GT (result.exitCode, 128) << signalName << ": " << describe (result);
         EXPECT_EQ (filesInFolder(), juce::StringArray()) << signalName;
+
+        for (const auto& name : filesInFolder())
+            file (name).deleteFile();
     }
+
+    std::signal (SIGINT, previousInterruptAction);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "AudioFiles.h"
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -68,6 +69,10 @@ juce::String describeBitDepths (const OutputFormat& format)
     return depths.joinIntoString (", ");
 }
 
+// The loudest input sample rendered: +60 dBFS. Float files may hold any value,
+// and the reverb's gain turns samples near the float limit into infinities.
+constexpr float maxInputMagnitude = 1000.0f;
+
 // Frames read per call, so a file's audio is held once as it arrives rather
 // than allocated up front from what its header claims.
 constexpr sf_count_t framesPerRead = 65536;
@@ -82,6 +87,20 @@ void checkChannelsAndRate (const SndfileHandle& sound, const juce::String& name)
         failWith (name + " declares a sample rate of " + juce::String (sound.samplerate()) + " Hz: only " +
                   formatNumber (SupportedSampleRates::minimumHz) + " to " +
                   formatNumber (SupportedSampleRates::maximumHz) + " Hz can be rendered");
+}
+
+/** Refuses samples that are not finite, or so loud the render would overflow. */
+void checkSampleValues (const std::vector<float>& samples, const juce::String& name)
+{
+    for (const auto sample : samples)
+    {
+        if (!std::isfinite (sample))
+            failWith (name + " is damaged: it holds samples that are not numbers (NaN or infinity)");
+
+        if (std::abs (sample) > maxInputMagnitude)
+            failWith (name + " holds samples of " + juce::String (sample) +
+                      ", beyond what can be rendered (at most +60 dBFS, 1000 times full scale)");
+    }
 }
 
 /** Every frame the file yields, interleaved. */
@@ -122,6 +141,7 @@ InputSignal readAudioFile (const juce::File& file)
     checkChannelsAndRate (sound, name);
 
     const auto samples = readAllFrames (sound, name);
+    checkSampleValues (samples, name);
     const int numChannels = sound.channels();
     const int numFrames = (int)(samples.size() / (size_t)numChannels);
 

@@ -19,8 +19,9 @@ struct InputSignal
 /** Reads a mono or stereo audio file of any format and encoding libsndfile
     decodes (WAV, RF64, W64, AIFF/AIFC, FLAC, Ogg Vorbis, CAF, ...). Refuses a
     file that is not a regular file, that libsndfile refuses (with its reason),
-    with other channel counts or a rate outside the supported range, or that
-    holds fewer frames than its header declares.
+    with other channel counts or a rate outside the supported range, that
+    holds no audio or fewer frames than its header declares, or samples that
+    are not finite or louder than +60 dBFS.
 */
 InputSignal readAudioFile (const juce::File& file);
 

@@ -41,6 +41,8 @@ void removePendingFilesAndExit (int signalNumber)
     ::raise (signalNumber);
 }
 
+// A signal the caller ignores (nohup, a background job) stays ignored: the
+// render then goes on to its end as the caller asked.
 void installSignalCleanup()
 {
     struct sigaction action = {};
@@ -48,7 +50,12 @@ void installSignalCleanup()
     sigemptyset (&action.sa_mask);
 
     for (size_t i = 0; i < cleanupSignals.size(); ++i)
-        ::sigaction (cleanupSignals[i], &action, &previousActions[i]);
+    {
+        ::sigaction (cleanupSignals[i], nullptr, &previousActions[i]);
+
+        if (previousActions[i].sa_handler != SIG_IGN)
+            ::sigaction (cleanupSignals[i], &action, nullptr);
+    }
 }
 
 void restoreSignalActions()
