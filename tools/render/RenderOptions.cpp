@@ -290,10 +290,11 @@ juce::String renderUsage()
            "\n"
            "INPUT is a mono or stereo audio file at " +
            rates +
-           " Hz, the rates Talvenorisco supports:\n"
-           "WAV, RF64, W64, AIFF/AIFC, FLAC, Ogg Vorbis, CAF and the other formats of\n"
-           "libsndfile, in any encoding it decodes. OUTPUT is written at the same rate\n"
-           "in the format its extension names: .wav, .aif/.aiff, .flac, .ogg, .w64, .caf.\n"
+           " Hz, the rates Talvenorisco\n"
+           "supports: WAV, RF64, W64, AIFF/AIFC, FLAC, Ogg Vorbis, CAF and the other\n"
+           "formats of libsndfile, in any encoding it decodes. OUTPUT is written at the\n"
+           "same rate in the format its extension names: .wav, .aif/.aiff, .flac, .ogg,\n"
+           ".w64, .caf.\n"
            "Options take the next argument as their value, even one beginning with '-';\n"
            "a file whose name begins with '-' goes after --.\n"
            "\n"
