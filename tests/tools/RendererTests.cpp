@@ -67,15 +67,19 @@ protected:
                           arguments);
     }
 
-    /** Runs the program and sends it the signal after two seconds; the exit
-        code is 128 plus the signal when it ended the program.
+    /** Runs the program and sends it the signal once its temporary output
+        has appeared in the folder (the render is then under way), or after
+        10 s; the exit code is 128 plus the signal when it ended the program.
     */
     RunResult runInterrupted (const juce::StringArray& arguments, const juce::String& signalName) const
     {
+        const juce::String waitForTemporaryFile = "i=0; while [ $i -lt 200 ] && ! ls -A | grep -q "
+                                                  "\"^[.]talvenorisco-\"; do sleep 0.05; i=$((i+1)); done";
+
         // The inner shell becomes the program (exec), in the foreground, where
         // SIGINT is not ignored as it is for a background job.
-        return runScript ("ulimit -v " + juce::String (addressSpaceLimitKb) + "\n" +
-                              "sh -c '(sleep 2; kill -" + signalName +
+        return runScript ("ulimit -v " + juce::String (addressSpaceLimitKb) + "\n" + "sh -c '(" +
+                              waitForTemporaryFile + "; kill -" + signalName +
                               " $$) & exec \"$0\" \"$@\"' \"$0\" \"$@\"",
                           arguments);
     }
@@ -433,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 // The temporary output exists from before the render starts; a signal that
-// ends the program at any moment must take it along.
+// ends the program while it renders must take it along.
 TEST_F (RenderCommandTest, ASignalDuringTheRenderLeavesNoFile)
 {
     // A caller that ignores SIGINT (as a background job does) hands that on,
