@@ -1,5 +1,6 @@
 // libFuzzer target for the renderer's input path: whatever bytes an input file
-// holds, they go through the program's own option parsing, reading and checks,
+// holds, they go through the program's own option parsing and libsndfile's
+// reader with the renderer's checks,
 // and end either in a refusal (a RenderError with its message) or in a render
 // of finite audio of the expected length, written as a WAV file. A crash, a
 // sanitizer report, an allocation beyond libFuzzer's limit or a hang is a
@@ -17,6 +18,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "AudioFiles.h"
 #include "RenderOptions.h"
 #include "Renderer.h"
 #include "helpers/Signals.h"
@@ -62,7 +64,7 @@ void renderAsTheProgramDoes (FuzzHost& host)
                                       juce::String (tailSeconds),
                                       "--block",
                                       "256"};
-    const auto options = parseRenderOptions (juce::ArgumentList ("talvenorisco-render", arguments));
+    const auto options = parseRenderOptions (arguments);
 
     auto input = makeInputSignal (options);
     const int numChannels = input.audio.getNumChannels();
@@ -73,7 +75,7 @@ void renderAsTheProgramDoes (FuzzHost& host)
     const auto rendered = renderSignal (host.processor, input, options.tailSeconds, options.blockSize, {});
 
     if (rendered.getNumChannels() != numChannels ||
-        rendered.getNumSamples() != inputLength + (int)std::round (options.tailSeconds * input.sampleRate))
+        rendered.getNumSamples() != inputLength + (int)std::round (tailSeconds * input.sampleRate))
         fail ("the render's length or channel count differs from its input's");
 
     if (!testing_helpers::allFinite (rendered))

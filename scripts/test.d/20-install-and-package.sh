@@ -51,7 +51,7 @@ for field in Maintainer Description; do
     [ -n "$(dpkg-deb --field "$deb" "$field")" ] || fail "the package has no $field"
 done
 depends="$(dpkg-deb --field "$deb" Depends)"
-for library in libc6 libstdc++6 libfreetype6 libasound2; do
+for library in libc6 libstdc++6 libfreetype6 libasound2 libsndfile1; do
     grep -q "\b$library\b" <<< "$depends" || fail "the computed dependencies lack $library"
 done
 

@@ -11,6 +11,7 @@ const juce::Identifier valueAttribute ("value");
 constexpr juce::uint32 magicNumber = 0x21324356; // "VC2!"
 constexpr int headerSize = 8;
 constexpr int maxNestingDepth = 16; // a state's elements nest two levels deep
+constexpr int maxElements = 4096;   // a state holds one element per parameter and its root
 
 /** The XML text inside a blob: the length field cut to the data. */
 juce::Result findText (const void* data, int sizeInBytes, const char*& text, int& textSize)
@@ -47,14 +48,15 @@ int skipPast (const char* text, int textSize, int index, const char* terminator)
     return textSize;
 }
 
-/** Whether elements nest deeper than maxDepth, counted as the framework's
-    parser descends into them: at the '>' of every opening tag that does not
-    close itself, outside quoted attribute values, comments and CDATA. Where
-    the parser gives up early this counts on, so it never counts fewer levels.
+/** Refuses elements that nest deeper than maxNestingDepth or number more
+    than maxElements, counted as the framework's parser meets them: at the '>'
+    of every opening tag, outside quoted attribute values, comments and CDATA.
+    Where the parser gives up early this counts on, so it never counts fewer.
 */
-bool nestsDeeperThan (const char* text, int textSize, int maxDepth)
+juce::Result checkElements (const char* text, int textSize)
 {
     int depth = 0;
+    int count = 0;
 
     for (int i = 0; i < textSize;)
     {
@@ -79,21 +81,26 @@ bool nestsDeeperThan (const char* text, int textSize, int maxDepth)
                 if (quote != 0 ? text[i] == quote : (text[i] == '"' || text[i] == '\''))
                     quote = quote != 0 ? 0 : text[i];
 
-            if (i < textSize && text[i - 1] != '/' && ++depth > maxDepth)
-                return true;
+            if (i < textSize && ++count > maxElements)
+                return juce::Result::fail ("it holds more than " + juce::String (maxElements) + " elements");
+
+            if (i < textSize && text[i - 1] != '/' && ++depth > maxNestingDepth)
+                return juce::Result::fail ("its elements nest deeper than " + juce::String (maxNestingDepth) +
+                                           " levels");
 
             ++i;
         }
     }
 
-    return false;
+    return juce::Result::ok();
 }
 
 // The framework's XML parser reads past the end of text that stops inside a
 // UTF-8 sequence, never returns from a processing instruction after the
 // declaration, and descends one call per element level, so elements nested
 // some ten thousand deep overflow the stack. A damaged or hostile blob must do
-// none of these, so such text is refused before it is parsed.
+// none of these, so such text is refused before it is parsed; so is a number
+// of elements no state holds, which would only make the restore slow.
 juce::Result checkSafeToParse (const char* text, int textSize)
 {
     if (!juce::CharPointer_UTF8::isValidString (text, textSize))
@@ -103,26 +110,25 @@ juce::Result checkSafeToParse (const char* text, int textSize)
         if (startsWithAt (text, textSize, i, "<?"))
             return juce::Result::fail ("its text holds a processing instruction after the XML declaration");
 
-    if (nestsDeeperThan (text, textSize, maxNestingDepth))
-        return juce::Result::fail ("its elements nest deeper than " + juce::String (maxNestingDepth) +
-                                   " levels");
-
-    return juce::Result::ok();
+    return checkElements (text, textSize);
 }
 
 // A value the framework's number parser reads as NaN or infinity ("nan", "inf")
 // would reach the engine as a parameter value; such an element is left out, so
-// its parameter keeps its current value.
-void dropNonFiniteValues (juce::XmlElement& root)
+// its parameter keeps its current value. One walk over the children: the
+// tree is rebuilt from the elements that stay.
+juce::ValueTree toTreeWithoutNonFiniteValues (const juce::XmlElement& root)
 {
-    for (int i = root.getNumChildElements(); --i >= 0;)
-    {
-        auto* child = root.getChildElement (i);
+    const auto full = juce::ValueTree::fromXml (root);
+    juce::ValueTree tree (full.getType());
+    tree.copyPropertiesFrom (full, nullptr);
 
-        if (child->hasAttribute (valueAttribute.toString()) &&
-            !std::isfinite (child->getDoubleAttribute (valueAttribute.toString())))
-            root.removeChildElement (child, true);
-    }
+    for (const auto& child : full)
+        if (!child.hasProperty (valueAttribute) ||
+            std::isfinite (child[valueAttribute].toString().getDoubleValue()))
+            tree.appendChild (child.createCopy(), nullptr);
+
+    return tree;
 }
 
 juce::RangedAudioParameter& asRanged (juce::AudioProcessorParameter* parameter)
@@ -132,18 +138,21 @@ juce::RangedAudioParameter& asRanged (juce::AudioProcessorParameter* parameter)
 
 // The tree sets every parameter that the new state does not name back to its
 // default; naming them with their current values keeps them as they are.
-void addCurrentValuesOfUnnamedParameters (juce::AudioProcessorValueTreeState& apvts, juce::XmlElement& root)
+void addCurrentValuesOfUnnamedParameters (juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& tree)
 {
     for (auto* parameter : apvts.processor.getParameters())
     {
         const auto& id = asRanged (parameter).getParameterID();
 
-        if (root.getChildByAttribute (idAttribute.toString(), id) != nullptr)
+        if (tree.getChildWithProperty (idAttribute, id).isValid())
             continue;
 
-        auto* element = root.createNewChildElement ("PARAM");
-        element->setAttribute (idAttribute, id);
-        element->setAttribute (valueAttribute, (double)apvts.getRawParameterValue (id)->load());
+        juce::ValueTree element ("PARAM");
+        element.setProperty (idAttribute, id, nullptr);
+        // As text, the form the value has when it comes from XML.
+        element.setProperty (valueAttribute,
+                             juce::var ((double)apvts.getRawParameterValue (id)->load()).toString(), nullptr);
+        tree.appendChild (element, nullptr);
     }
 }
 
@@ -201,9 +210,9 @@ juce::Result restore (juce::AudioProcessorValueTreeState& apvts, const void* dat
         return juce::Result::fail ("its root element is <" + xml->getTagName() + ">, not <" + stateType +
                                    ">");
 
-    dropNonFiniteValues (*xml);
-    addCurrentValuesOfUnnamedParameters (apvts, *xml);
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    auto tree = toTreeWithoutNonFiniteValues (*xml);
+    addCurrentValuesOfUnnamedParameters (apvts, tree);
+    apvts.replaceState (tree);
     normaliseToPlainValues (apvts);
     return juce::Result::ok();
 }

@@ -86,6 +86,9 @@ inline std::vector<Case> cases()
         // quoted attribute values must not hide them.
         {"DeeplyNested", rawBlob ("<Parameters>" + nested ("<a>", "</a>", 50000) + "</Parameters>"),
          "nest deeper"},
+        // No state holds thousands of elements; so many only make the restore slow.
+        {"ThousandsOfSiblings", rawBlob ("<Parameters>" + nested ("<a/>", "", 5000) + "</Parameters>"),
+         "more than 4096 elements"},
         {"DeeplyNestedBehindQuotedCloseTags",
          rawBlob ("<Parameters>" + nested (R"(<a x="</a></a>/>">)", "</a>", 30000) + "</Parameters>"),
          "nest deeper"},

@@ -216,3 +216,41 @@ TEST (StatePersistence, NonFiniteValuesLeaveTheirParametersAlone)
     EXPECT_FLOAT_EQ (getPlain (processor, "DECAY"), 0.5f);
     EXPECT_FLOAT_EQ (getPlain (processor, "MIX"), 0.2f);
 }
+
+// The probe's state: 200,000 sibling elements, 800 KB. It once made the restore
+// walk the children from the start for each of them; now it is refused unread.
+TEST (StatePersistence, HundredsOfThousandsOfSiblingsAreRefusedAndChangeNothing)
+{
+    TalvenoriscoAudioProcessor processor;
+    setPlain (processor, "MIX", 0.25f);
+    const auto blob =
+        malformed_state::rawBlob ("<Parameters>" + malformed_state::nested ("<a/>", "", 200000) +
+                                  R"(<PARAM id="MIX" value="0.9"/></Parameters>)");
+
+    const auto result = StatePersistence::restore (processor.apvts, blob.getData(), (int)blob.getSize());
+    EXPECT_TRUE (result.getErrorMessage().contains ("elements")) << result.getErrorMessage();
+    EXPECT_FLOAT_EQ (getPlain (processor, "MIX"), 0.25f);
+}
+
+// Just under the element bound, non-finite values and unknown elements spread
+// among the parameters are handled one by one as in a small state.
+TEST (StatePersistence, AStateAtTheElementBoundRestoresLikeASmallOne)
+{
+    juce::String text = "<Parameters>";
+
+    for (int i = 0; i < 4000; ++i)
+        text << "<PARAM id=\"UNKNOWN_" << i << "\" value=\"" << (i % 2 == 0 ? "nan" : "1") << "\"/>";
+
+    text << R"(<PARAM id="SIZE" value="inf"/><PARAM id="MIX" value="0.3"/><PARAM id="DECAY" value="0.7"/>)"
+         << "</Parameters>";
+
+    TalvenoriscoAudioProcessor processor;
+    setPlain (processor, "SIZE", 2.0f);
+    const auto blob = malformed_state::rawBlob (text.toStdString());
+    const auto result = StatePersistence::restore (processor.apvts, blob.getData(), (int)blob.getSize());
+
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_FLOAT_EQ (getPlain (processor, "SIZE"), 2.0f);
+    EXPECT_FLOAT_EQ (getPlain (processor, "MIX"), 0.3f);
+    EXPECT_FLOAT_EQ (getPlain (processor, "DECAY"), 0.7f);
+}

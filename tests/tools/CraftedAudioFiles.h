@@ -2,8 +2,10 @@
 
 // WAV and AIFF files byte by byte, with every header field under the caller's
 // control, so a test or a fuzzing seed can hold exactly the damage a real file
-// might carry. The audio bytes are zeros: silence in every integer and float
-// format except 8-bit WAV, where zero is the most negative value.
+// might carry. The audio bytes are all fillByte: zeros by default, silence in
+// every integer and float format except 8-bit WAV, where zero is the most
+// negative value; any other byte makes a sound that a reader cannot lose
+// without notice.
 
 #include <cmath>
 #include <ostream>
@@ -21,6 +23,7 @@ struct WavFields
     juce::uint32 sampleRate = 48000;
     int bitsPerSample = 16;
     juce::uint32 declaredDataBytes = 0;
+    juce::uint8 fillByte = 0;
 };
 
 /** RIFF header, a 16-byte "fmt " chunk and a "data" chunk that declares
@@ -43,7 +46,7 @@ inline juce::MemoryBlock wavWithDataBytes (const WavFields& fields, size_t numDa
     out.writeShort ((short)fields.bitsPerSample);
     out.write ("data", 4);
     out.writeInt ((int)fields.declaredDataBytes);
-    out.writeRepeatedByte (0, numDataBytes);
+    out.writeRepeatedByte (fields.fillByte, numDataBytes);
     return out.getMemoryBlock();
 }
 
@@ -81,6 +84,8 @@ struct AiffFields
     double sampleRate = 48000.0;
     juce::uint32 declaredSoundBytes = 0;   // audio bytes the SSND chunk declares
     const char* compressionType = nullptr; // an AIFC file's "sowt" or "fl32"; nullptr for plain AIFF
+    juce::int32 soundOffset = 0;           // where the audio starts in the SSND chunk, after 8 bytes
+    juce::uint8 fillByte = 0;
 };
 
 /** The sample rate as the 80-bit extended float of an AIFF COMM chunk. */
@@ -117,9 +122,9 @@ inline juce::MemoryBlock aiffWithSoundBytes (const AiffFields& fields, size_t nu
         out.write (fields.compressionType, 4);
     out.write ("SSND", 4);
     out.writeIntBigEndian ((int)(8 + fields.declaredSoundBytes));
-    out.writeIntBigEndian (0); // offset
+    out.writeIntBigEndian (fields.soundOffset);
     out.writeIntBigEndian (0); // block size
-    out.writeRepeatedByte (0, numSoundBytes);
+    out.writeRepeatedByte (fields.fillByte, numSoundBytes);
     return out.getMemoryBlock();
 }
 
@@ -131,80 +136,177 @@ inline juce::MemoryBlock aiffOfFrames (AiffFields fields, int numFrames)
     fields.declaredSoundBytes = (juce::uint32)numBytes;
     return aiffWithSoundBytes (fields, numBytes);
 }
+/** The file with its container's length field (bytes 4 to 7, little-endian) set. */
+inline juce::MemoryBlock withContainerLength (juce::MemoryBlock file, juce::uint32 length)
+{
+    static_cast<juce::uint32*> (file.getData())[1] = juce::ByteOrder::swapIfBigEndian (length);
+    return file;
+}
+
+/** The file with its first four bytes, the container's name, replaced. */
+inline juce::MemoryBlock withContainerName (juce::MemoryBlock file, const char* name)
+{
+    file.copyFrom (name, 0, 4);
+    return file;
+}
+
+/** A chunk's header and content, padded to an even length. */
+inline std::string chunk (const char* id, juce::uint32 claimedBytes, const std::string& content)
+{
+    std::string bytes (id, 4);
+
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes += (char)((claimedBytes >> shift) & 0xff); // little-endian
+
+    bytes += content;
+
+    if (content.size() % 2 != 0)
+        bytes += '\0';
+
+    return bytes;
+}
+
+/** Elements opened count times, then closed: XML of that depth. */
+inline std::string nestedXml (int count)
+{
+    std::string text;
+
+    for (int i = 0; i < count; ++i)
+        text += "<a>";
+
+    for (int i = 0; i < count; ++i)
+        text += "</a>";
+
+    return text;
+}
+
 //==============================================================================
-/** A file as a damaged download or a hostile sender might make it, with the
-    parts of the message the renderer refuses it with.
+/** A file as a damaged download or a hostile sender might make it: either
+    refused, with the parts of the message, or read, giving framesRead frames
+    of the sound its bytes hold (never silence in place of it).
 */
-struct DamagedInput
+struct HostileInput
 {
     const char* name;
     const char* fileName;
     juce::MemoryBlock bytes;
+    int framesRead; // 0: refused
     std::vector<const char*> messageParts;
 };
 
 /** Names a case in a test's failure message. */
-inline void PrintTo (const DamagedInput& input, std::ostream* out)
+inline void PrintTo (const HostileInput& input, std::ostream* out)
 {
     *out << input.name;
 }
 
-inline std::vector<DamagedInput> damagedInputs()
+inline std::vector<HostileInput> hostileInputs()
 {
     constexpr int frames = 4800;
+    constexpr juce::uint8 sound = 0x50;
+    const auto wav = wavOfFrames (WavFields{1, 2, 48000, 16, 0, sound}, 64);
+    const auto withLabels = [&wav] (const std::string& labels)
+    { return withChunkAppended (wav, "LIST", (juce::uint32) (4 + labels.size()), "adtl" + labels); };
 
     return {
         // Rates that made the engine allocate without bound, or throw, when it was prepared for them.
         {"RateFarAboveTheRange",
          "fast.wav",
          wavOfFrames (WavFields{1, 2, 11385728, 16}, frames),
+         0,
          {"11385728 Hz", "8000 to 384000 Hz"}},
         {"FloatAtAnAbsurdRate",
          "float.wav",
          wavOfFrames (WavFields{3, 2, 385923968, 32}, frames),
+         0,
          {"385923968 Hz", "8000 to 384000 Hz"}},
-        {"RateBelowTheRange", "slow.wav", wavOfFrames (WavFields{1, 1, 4000, 16}, frames), {"4000 Hz"}},
+        {"RateBelowTheRange", "slow.wav", wavOfFrames (WavFields{1, 1, 4000, 16}, frames), 0, {"4000 Hz"}},
         {"AiffRateAboveTheRange",
          "fast.aiff",
          aiffOfFrames (AiffFields{2, 0, 16, 768000.0}, frames),
+         0,
          {"768000 Hz"}},
-        // 19 KB of audio whose data chunk claims 4 GB: hours of silence to render.
+        {"SixtyFiveThousandChannels",
+         "many.wav",
+         wavOfFrames (WavFields{1, 65535, 48000, 16, 0, sound}, 1),
+         0,
+         {"many.wav", "channels"}},
+        // Data that ends before its header says: what is there is read.
         {"DataChunkBeyondTheFile",
          "long.wav",
-         wavWithDataBytes (WavFields{1, 2, 48000, 16, 4278209280u}, 19200),
-         {"damaged", "4278209280"}},
+         wavWithDataBytes (WavFields{1, 2, 48000, 16, 4278209280u, sound}, 19200),
+         frames,
+         {}},
         {"TruncatedDataChunk",
          "cut.wav",
-         wavWithDataBytes (WavFields{1, 2, 48000, 16, 2 * 19200}, 19200),
-         {"damaged"}},
-        // A frame count that reads as negative: no buffer can be allocated for it.
+         wavWithDataBytes (WavFields{1, 2, 48000, 16, 2 * 19200, sound}, 19200),
+         frames,
+         {}},
         {"AiffNegativeFrameCount",
          "negative.aiff",
-         aiffWithSoundBytes (AiffFields{2, 0xfffffff0u, 16, 48000.0, 19200}, 19200),
-         {"damaged"}},
-        {"AiffFramesBeyondTheFile",
-         "frames.aiff",
-         aiffWithSoundBytes (AiffFields{2, 100000000u, 16, 48000.0, 400000000u}, 19200),
-         {"damaged"}},
-        // Chunks the reader sizes a buffer or a loop from: a 4 GB allocation, a loop without end.
+         aiffWithSoundBytes (AiffFields{2, 0xfffffff0u, 16, 48000.0, 19200, nullptr, 0, sound}, 19200),
+         frames,
+         {}},
+        {"RiffLengthEndingBeforeTheData", "short.wav", withContainerLength (wav, 20), 64, {}},
+        {"Rf64WithASmallLength",
+         "small.rf64",
+         withContainerLength (withContainerName (wav, "RF64"), 16),
+         64,
+         {}},
+        // An AIFF whose audio starts past its end, or before its chunk: no audio at all.
+        {"AiffSoundOffsetPastTheEnd",
+         "past.aiff",
+         aiffOfFrames (AiffFields{2, 0, 16, 48000.0, 0, nullptr, 100000, sound}, 64),
+         0,
+         {"past.aiff", "no audio"}},
+        {"AiffNegativeSoundOffset",
+         "before.aiff",
+         aiffOfFrames (AiffFields{2, 0, 16, 48000.0, 0, nullptr, -40, sound}, 64),
+         0,
+         {"before.aiff", "no audio"}},
+        // Chunks a reader sizes a buffer or a loop from: 4 GB allocations, loops without end.
         {"InstrumentChunkClaiming4GB",
          "instrument.wav",
-         withChunkAppended (wavOfFrames (WavFields{}, 64), "INST", 0xfffffff0u, std::string (8, '\0')),
-         {"damaged", "\"INST\" chunk claims 4294967280 bytes"}},
-        {"ListChunkBeyondTheFile",
-         "list.wav",
-         withChunkAppended (wavOfFrames (WavFields{}, 64), "LIST", 0x7fffff00u, "adtl"),
-         {"damaged", "\"LIST\" chunk"}},
-        // Formats the readers would leave unwritten.
-        {"TwelveBitSamples",
-         "twelve.wav",
-         wavOfFrames (WavFields{1, 2, 48000, 12}, frames),
-         {"12-bit integer"}},
-        {"SixteenBitFloat", "half.wav", wavOfFrames (WavFields{3, 2, 48000, 16}, frames), {"16-bit float"}},
-        {"AiffTwentyBitSamples",
-         "twenty.aiff",
-         aiffOfFrames (AiffFields{2, 0, 20, 48000.0}, frames),
-         {"20-bit integer"}},
+         withChunkAppended (wav, "INST", 0xfffffff0u, std::string (8, '\0')),
+         64,
+         {}},
+        {"InstrumentChunkInTheContainersLast8Bytes",
+         "last.wav",
+         withContainerLength (withChunkAppended (wav, "inst", 0xfffffff0u, {}),
+                              (juce::uint32)wav.getSize() - 4),
+         64,
+         {}},
+        {"ListChunkBeyondTheFile", "list.wav", withChunkAppended (wav, "LIST", 0x7fffff00u, "adtl"), 64, {}},
+        {"LabelClaiming4GB",
+         "label.wav",
+         withLabels (chunk ("labl", 0xffffffffu, std::string (8, '\0'))),
+         64,
+         {}},
+        {"LabelsShorterThanTheirHeader",
+         "labels.wav",
+         withLabels (chunk ("labl", 2, "ab") + chunk ("labl", 0, {})),
+         64,
+         {}},
+        // XML metadata: 40,000 levels deep, or a processing instruction in the content.
+        {"DeepAxml", "axml.wav", withChunkAppended (wav, "axml", 280000, nestedXml (40000)), 64, {}},
+        {"DeepIxml", "ixml.wav", withChunkAppended (wav, "iXML", 280000, nestedXml (40000)), 64, {}},
+        {"AxmlProcessingInstruction", "pi.wav", withChunkAppended (wav, "axml", 13, "<a><?x?>b</a>"), 64, {}},
+        // Float samples the reverb would turn into infinities.
+        {"FloatNearTheLimit",
+         "huge.wav",
+         wavOfFrames (WavFields{3, 2, 48000, 32, 0, 0x7f}, 64),
+         0,
+         {"huge.wav", "+60 dBFS"}},
+        {"FloatNaN", "nan.wav", wavOfFrames (WavFields{3, 2, 48000, 32, 0, 0xff}, 64), 0, {"nan.wav", "NaN"}},
+        // Encodings the renderer once refused as "not a WAV or AIFF file".
+        {"DoubleWav", "double.wav", wavOfFrames (WavFields{3, 2, 48000, 64, 0, 0x3f}, 64), 64, {}},
+        {"MuLawWav", "mulaw.wav", wavOfFrames (WavFields{7, 2, 48000, 8, 0, sound}, 64), 64, {}},
+        {"ALawWav", "alaw.wav", wavOfFrames (WavFields{6, 2, 48000, 8, 0, sound}, 64), 64, {}},
+        {"AifcMuLaw",
+         "ulaw.aifc",
+         aiffWithSoundBytes (AiffFields{2, 64, 16, 48000.0, 128, "ulaw", 0, sound}, 128),
+         64,
+         {}},
     };
 }
 } // namespace crafted_audio

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sndfile.hh>
 
 #include "CraftedAudioFiles.h"
 #include "GeneratedSignals.h"
@@ -57,8 +62,31 @@ protected:
     */
     RunResult run (const juce::StringArray& arguments, const juce::String& extraLimits = {}) const
     {
-        const auto script = "ulimit -v " + juce::String (addressSpaceLimitKb) + "; " + extraLimits + "\n" +
-                            "timeout " + timeLimitSeconds + " \"$0\" \"$@\"";
+        return runScript ("ulimit -v " + juce::String (addressSpaceLimitKb) + "; " + extraLimits + "\n" +
+                              "timeout " + timeLimitSeconds + " \"$0\" \"$@\"",
+                          arguments);
+    }
+
+    /** Runs the program and sends it the signal once its temporary output
+        has appeared in the folder (the render is then under way), or after
+        10 s; the exit code is 128 plus the signal when it ended the program.
+    */
+    RunResult runInterrupted (const juce::StringArray& arguments, const juce::String& signalName) const
+    {
+        const juce::String waitForTemporaryFile = "i=0; while [ $i -lt 200 ] && ! ls -A | grep -q "
+                                                  "\"^[.]talvenorisco-\"; do sleep 0.05; i=$((i+1)); done";
+
+        // The inner shell becomes the program (exec), in the foreground, where
+        // SIGINT is not ignored as it is for a background job.
+        return runScript ("ulimit -v " + juce::String (addressSpaceLimitKb) + "\n" + "sh -c '(" +
+                              waitForTemporaryFile + "; kill -" + signalName +
+                              " $$) & exec \"$0\" \"$@\"' \"$0\" \"$@\"",
+                          arguments);
+    }
+
+    /** Runs a shell script with the program as $0 and the arguments as $@. */
+    static RunResult runScript (const juce::String& script, const juce::StringArray& arguments)
+    {
         juce::StringArray command{"/bin/sh", "-c", script, TALVENORISCO_RENDER_PATH};
         command.addArray (arguments);
 
@@ -254,7 +282,10 @@ INSTANTIATE_TEST_SUITE_P (
         BadArgumentsCase{"StateMissing", {"in.wav", "out.wav", "--state", "none.state"}, {"none.state"}},
         BadArgumentsCase{"ThreeChannels", {"three.wav", "out.wav"}, {"3 channels", "mono and stereo"}},
         BadArgumentsCase{"MissingInput", {"missing.wav", "out.wav"}, {"not found", "missing.wav"}},
-        BadArgumentsCase{"NotAudio", {"text.wav", "out.wav"}, {"not a WAV or AIFF"}},
+        BadArgumentsCase{"UnknownOutputFormat", {"in.wav", "out.mp3"}, {".wav", ".flac", ".ogg", ".caf"}},
+        BadArgumentsCase{"OggWithBits", {"in.wav", "out.ogg", "--bits", "16"}, {"Ogg Vorbis", "--bits"}},
+        BadArgumentsCase{"FloatFlac", {"in.wav", "out.flac", "--bits", "32"}, {"FLAC", "16, 24"}},
+        BadArgumentsCase{"NotAudio", {"text.wav", "out.wav"}, {"Cannot read", "text.wav"}},
         BadArgumentsCase{"EmptyInputNoTail", {"empty.wav", "out.wav", "--tail", "0"}, {"Nothing to render"}},
         BadArgumentsCase{"NoOutput", {"in.wav"}, {"INPUT and OUTPUT"}},
         BadArgumentsCase{"TailTooLong", {"in.wav", "out.wav", "--tail", "31"}, {"--tail", "0 to 30"}},
@@ -275,6 +306,161 @@ TEST_F (RenderCommandTest, FailedRunLeavesAnExistingOutputUntouched)
     EXPECT_EQ (result.exitCode, 1) << describe (result);
     EXPECT_EQ (file ("out.wav").loadFileAsString(), "an earlier render");
     EXPECT_EQ (filesInFolder(), juce::StringArray ({"in.wav", "out.wav"}));
+}
+
+//==============================================================================
+// Command lines that once lost a file or hung: each ends in its exit code with
+// its message, and the folder holds exactly the files it should; the inputs
+// and the folders stay as they were.
+struct CommandLineCase
+{
+    const char* name;
+    std::vector<const char*> arguments;
+    int exitCode;
+    std::vector<const char*> messageParts;
+    std::vector<const char*> filesAdded;
+    std::vector<const char*> absentParts = {};
+};
+
+class RenderCommandLineTest : public RenderCommandTest, public ::testing::WithParamInterface<CommandLineCase>
+{
+protected:
+    void SetUp() override
+    {
+        RenderCommandTest::SetUp();
+        writeInput ("in.wav", makeNoise (2, 4800, noiseSeed), 48000.0);
+        ASSERT_TRUE (file ("in.wav").createSymbolicLink (file ("link.wav"), true));
+        ASSERT_TRUE (file ("folder.wav").createDirectory());
+        ASSERT_TRUE (file ("folder.state").createDirectory());
+        ASSERT_EQ (::mkfifo (file ("pipe.wav").getFullPathName().toRawUTF8(), 0600), 0);
+        ASSERT_EQ (::mkfifo (file ("pipe.state").getFullPathName().toRawUTF8(), 0600), 0);
+    }
+};
+
+/** An output name of 250 characters: the longest names the file system takes. */
+const juce::String longName = juce::String::repeatedString ("n", 246) + ".wav";
+
+TEST_P (RenderCommandLineTest, KeepsEveryFileAndSaysWhy)
+{
+    const auto& testCase = GetParam();
+    const auto inputBefore = readBytes ("in.wav");
+    auto filesExpected = filesInFolder();
+
+    for (const auto* added : testCase.filesAdded)
+        filesExpected.add (juce::String (added).replace ("LONG", longName));
+
+    filesExpected.sort (false);
+    juce::StringArray arguments;
+
+    for (const auto* argument : testCase.arguments)
+        arguments.add (juce::String (argument).replace ("LONG", longName));
+
+    const auto result = run (arguments);
+    EXPECT_EQ (result.exitCode, testCase.exitCode) << describe (result);
+
+    for (const auto* part : testCase.messageParts)
+        EXPECT_TRUE (result.output.contains (part)) << "missing \"" << part << "\" in " << describe (result);
+
+    for (const auto* part : testCase.absentParts)
+        EXPECT_FALSE (result.output.contains (part))
+            << "unexpected \"" << part << "\" in " << describe (result);
+
+    EXPECT_EQ (filesInFolder(), filesExpected);
+    EXPECT_EQ (readBytes ("in.wav"), inputBefore);
+    EXPECT_TRUE (file ("folder.wav").isDirectory());
+    EXPECT_TRUE (file ("folder.state").isDirectory());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, RenderCommandLineTest,
+    ::testing::Values (
+        // Values that begin with '-' are values, refused as such.
+        CommandLineCase{"TailMinusOne", {"in.wav", "out.wav", "--tail", "-1"}, 1, {"--tail", "'-1'"}, {}},
+        CommandLineCase{
+            "PresetMinusOne", {"in.wav", "out.wav", "--preset", "-1"}, 1, {"Unknown preset '-1'"}, {}},
+        CommandLineCase{
+            "PresetNamedDashH", {"in.wav", "out.wav", "--preset", "-h"}, 1, {"Unknown preset '-h'"}, {}},
+        CommandLineCase{"NegativeRate",
+                        {"--impulse", "0.1", "--rate", "-16000", "out.wav"},
+                        1,
+                        {"--rate", "'-16000'"},
+                        {}},
+        CommandLineCase{"OutputBeginningWithADash",
+                        {"--tail", "0.1", "in.wav", "--", "-take1.wav"},
+                        0,
+                        {"Wrote", "-take1.wav"},
+                        {"-take1.wav"}},
+        CommandLineCase{
+            "DashNameWithoutSeparator", {"in.wav", "-take1.wav"}, 1, {"Unknown option -take1.wav", "--"}, {}},
+        // Outputs that are an input, each other or a folder.
+        CommandLineCase{"OutputIsTheInput", {"in.wav", "./in.wav"}, 1, {"OUTPUT", "is the INPUT"}, {}},
+        CommandLineCase{"OutputIsTheInputThroughALink", {"in.wav", "link.wav"}, 1, {"is the INPUT"}, {}},
+        CommandLineCase{"SavedStateIsTheInput",
+                        {"in.wav", "out.wav", "--save-state", "link.wav"},
+                        1,
+                        {"--save-state", "is the INPUT"},
+                        {}},
+        CommandLineCase{"SavedStateIsTheOutput",
+                        {"in.wav", "out.wav", "--save-state", "out.wav"},
+                        1,
+                        {"name the same file"},
+                        {}},
+        CommandLineCase{"OutputIsAFolder", {"in.wav", "folder.wav"}, 1, {"folder.wav", "is a folder"}, {}},
+        CommandLineCase{"SavedStateIsAFolder",
+                        {"in.wav", "out.wav", "--save-state", "folder.state"},
+                        1,
+                        {"folder.state", "is a folder"},
+                        {}},
+        // All or nothing: a state that cannot be written leaves no OUTPUT.
+        CommandLineCase{"SavedStateCannotBeWritten",
+                        {"in.wav", "out.wav", "--save-state", "/proc/self/settings.state"},
+                        1,
+                        {"/proc/self"},
+                        {}},
+        CommandLineCase{"LongestOutputName", {"in.wav", "LONG", "--tail", "0.1"}, 0, {"Wrote"}, {"LONG"}},
+        // Only regular files are read: a FIFO would wait for a writer forever.
+        CommandLineCase{"FifoAsInput", {"pipe.wav", "out.wav"}, 1, {"pipe.wav", "not a regular file"}, {}},
+        CommandLineCase{
+            "FifoAsState", {"in.wav", "out.wav", "--state", "pipe.state"}, 1, {"not a regular file"}, {}},
+        CommandLineCase{
+            "DeviceAsState", {"in.wav", "out.wav", "--state", "/dev/zero"}, 1, {"not a regular file"}, {}},
+        CommandLineCase{"FolderAsInput", {"folder.wav", "out.wav"}, 1, {"folder.wav", "is a folder"}, {}},
+        // What a successful run says.
+        CommandLineCase{"Version", {"--version"}, 0, {"talvenorisco-render 1.0.0"}, {}},
+        CommandLineCase{"SuccessNamesTheWrittenFiles",
+                        {"in.wav", "out.flac", "--tail", "0.1", "--save-state", "s.state"},
+                        0,
+                        {"Wrote", "out.flac", "s.state"},
+                        {"out.flac", "s.state"}},
+        CommandLineCase{"QuietSuccessSaysNothing",
+                        {"--quiet", "in.wav", "out.wav", "--tail", "0.1"},
+                        0,
+                        {},
+                        {"out.wav"},
+                        {"Wrote"}}),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+// The temporary output exists from before the render starts; a signal that
+// ends the program while it renders must take it along.
+TEST_F (RenderCommandTest, ASignalDuringTheRenderLeavesNoFile)
+{
+    // A caller that ignores SIGINT (as a background job does) hands that on,
+    // and the program rightly keeps it ignored; this test's children get the
+    // default action, whatever the test was started from.
+    const auto previousInterruptAction = std::signal (SIGINT, SIG_DFL);
+
+    for (const auto* signalName : {"INT", "TERM", "HUP"})
+    {
+        const auto result =
+            runInterrupted ({"--impulse", "60", "--rate", "384000", "--tail", "30", "long.wav"}, signalName);
+        EXPECT_GT (result.exitCode, 128) << signalName << ": " << describe (result);
+        EXPECT_EQ (filesInFolder(), juce::StringArray()) << signalName;
+
+        for (const auto& name : filesInFolder())
+            file (name).deleteFile();
+    }
+
+    std::signal (SIGINT, previousInterruptAction);
 }
 
 //==============================================================================
@@ -302,33 +488,48 @@ INSTANTIATE_TEST_SUITE_P (Cases, RenderMalformedStateTest, ::testing::ValuesIn (
 TEST_F (RenderCommandTest, StateFileLargerThanAnySavedStateIsRefusedUnread)
 {
     writeInput ("in.wav", makeNoise (2, 4800, noiseSeed), 48000.0);
+    ASSERT_TRUE (file ("huge.state").create());
+    ASSERT_EQ (::truncate (file ("huge.state").getFullPathName().toRawUTF8(), 3 << 20), 0);
     const auto filesBefore = filesInFolder();
 
-    const auto result = run ({"in.wav", "out.wav", "--state", "/dev/zero"});
+    const auto result = run ({"in.wav", "out.wav", "--state", "huge.state"});
     expectRefused (result, {"not a Talvenorisco state file", "larger than 1 MB"}, filesInFolder(),
                    filesBefore);
 }
 
 //==============================================================================
-// Input files whose headers a damaged download or a hostile sender got wrong:
-// each is refused promptly, before anything is prepared, with a message naming
-// the fault, and nothing is written.
-class RenderDamagedInputTest : public RenderCommandTest,
-                               public ::testing::WithParamInterface<crafted_audio::DamagedInput>
+// Input files as a damaged download or a hostile sender makes them: each ends
+// promptly, under the run's memory and time limits, either refused with a
+// message naming the fault and nothing written, or read and rendered with the
+// sound it holds (MIX 0 passes it through), never silence in its place.
+class RenderHostileInputTest : public RenderCommandTest,
+                               public ::testing::WithParamInterface<crafted_audio::HostileInput>
 {
 };
 
-TEST_P (RenderDamagedInputTest, IsRefusedPromptlyWithAClearMessageAndNoOutput)
+TEST_P (RenderHostileInputTest, IsRefusedWithAReasonOrRenderedWithItsSound)
 {
     const auto& testCase = GetParam();
     writeBytes (testCase.fileName, testCase.bytes);
     const auto filesBefore = filesInFolder();
 
-    const auto result = run ({testCase.fileName, "out.wav", "--tail", "0"});
-    expectRefused (result, testCase.messageParts, filesInFolder(), filesBefore);
+    const auto result = run ({testCase.fileName, "out.wav", "--set", "MIX=0", "--tail", "0", "--no-fade"});
+
+    if (testCase.framesRead == 0)
+    {
+        expectRefused (result, testCase.messageParts, filesInFolder(), filesBefore);
+        return;
+    }
+
+    ASSERT_EQ (result.exitCode, 0) << describe (result);
+    const auto rendered = readAudioFile (file ("out.wav"));
+    EXPECT_EQ (rendered.audio.getNumSamples(), testCase.framesRead);
+    EXPECT_GT (rendered.audio.getMagnitude (0, rendered.audio.getNumSamples()), 0.0f)
+        << "rendered as silence";
+    EXPECT_TRUE (testing_helpers::allFinite (rendered.audio));
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, RenderDamagedInputTest, ::testing::ValuesIn (crafted_audio::damagedInputs()),
+INSTANTIATE_TEST_SUITE_P (Cases, RenderHostileInputTest, ::testing::ValuesIn (crafted_audio::hostileInputs()),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 // The ends of the supported range render, in both containers.
@@ -366,12 +567,13 @@ INSTANTIATE_TEST_SUITE_P (Rates, RenderRangeEdgeTest,
 //==============================================================================
 // A failure after the render started (no memory for the render, no room for
 // the output) ends in a message and the failure code, with nothing left behind.
-// The longest input and tail at the top rate need about 800 MB, the program
-// alone well under 100 MB.
+// The longest input and tail at the top rate need about 460 MB (the input and
+// the render, 90 s of stereo float at 384 kHz), the program alone well under
+// 300 MB of address space.
 TEST_F (RenderCommandTest, RunningOutOfMemoryEndsInAMessage)
 {
     const auto result =
-        run ({"--impulse", "60", "--rate", "384000", "--tail", "30", "ir.wav"}, "ulimit -v 600000");
+        run ({"--impulse", "60", "--rate", "384000", "--tail", "30", "ir.wav"}, "ulimit -v 400000");
     expectRefused (result, {"Out of memory"}, filesInFolder(), {});
 }
 
@@ -402,6 +604,96 @@ TEST_P (RenderImpulseTest, IsAStereoUnitImpulseOfTheGivenLengthPlusTail)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, RenderImpulseTest, ::testing::Values (44100.0, 96000.0));
+
+//==============================================================================
+// How a render ends: an automatic tail stops a quarter second after the sound
+// has fallen below -90 dBFS; a render that ends while still sounding fades to
+// zero over its last 20 ms and says so.
+constexpr const char* decayingPreset = "1";
+constexpr const char* selfSustainingPreset = "5";
+
+/** The number of samples after the last one above the silence floor. */
+int quietSamplesAtTheEnd (const juce::AudioBuffer<float>& audio)
+{
+    for (int i = audio.getNumSamples(); --i >= 0;)
+        for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+            if (std::abs (audio.getSample (channel, i)) > silenceFloor)
+                return audio.getNumSamples() - 1 - i;
+
+    return audio.getNumSamples();
+}
+
+TEST_F (RenderCommandTest, AutomaticTailEndsAQuarterSecondAfterTheSoundDiesAway)
+{
+    const auto result = run ({"--impulse", "0.1", "--preset", decayingPreset, "ir.wav"});
+    ASSERT_EQ (result.exitCode, 0) << describe (result);
+
+    const auto rendered = readAudioFile (file ("ir.wav"));
+    const auto quarterSecond = (int)std::round (quietSecondsToEnd * rendered.sampleRate);
+    EXPECT_LT (rendered.audio.getNumSamples(), (int)((0.1 + maxTailSeconds) * rendered.sampleRate));
+    EXPECT_GT (rendered.audio.getNumSamples(), (int)(0.5 * rendered.sampleRate)); // a reverb, not a cut
+    EXPECT_EQ (quietSamplesAtTheEnd (rendered.audio), quarterSecond);
+    EXPECT_FALSE (result.output.contains ("faded")) << describe (result);
+}
+
+TEST_F (RenderCommandTest, ASelfSustainingRenderFadesToZeroAndSaysSo)
+{
+    const auto faded =
+        run ({"--impulse", "0.1", "--preset", selfSustainingPreset, "--tail", "2", "faded.wav"});
+    const auto cut =
+        run ({"--impulse", "0.1", "--preset", selfSustainingPreset, "--tail", "2", "--no-fade", "cut.wav"});
+    ASSERT_EQ (faded.exitCode, 0) << describe (faded);
+    ASSERT_EQ (cut.exitCode, 0) << describe (cut);
+    EXPECT_TRUE (faded.output.contains ("sustains itself") && faded.output.contains ("faded out"))
+        << describe (faded);
+    EXPECT_FALSE (cut.output.contains ("faded out")) << describe (cut);
+
+    const auto withFade = readAudioFile (file ("faded.wav")).audio;
+    const auto withoutFade = readAudioFile (file ("cut.wav")).audio;
+    const int length = withFade.getNumSamples();
+    const int fadeLength = (int)std::round (fadeOutSeconds * 48000.0);
+    ASSERT_EQ (length, (int)std::round (2.1 * 48000.0));
+    ASSERT_EQ (withoutFade.getNumSamples(), length);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        EXPECT_NEAR (withFade.getSample (channel, length - 1), 0.0f, 1.0e-4f) << "channel " << channel;
+        EXPECT_GT (withoutFade.getMagnitude (channel, length - fadeLength, fadeLength), silenceFloor);
+    }
+
+    juce::AudioBuffer<float> head (2, length - fadeLength);
+    juce::AudioBuffer<float> headWithoutFade (2, length - fadeLength);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        head.copyFrom (channel, 0, withFade, channel, 0, length - fadeLength);
+        headWithoutFade.copyFrom (channel, 0, withoutFade, channel, 0, length - fadeLength);
+    }
+
+    EXPECT_TRUE (bitIdentical (head, headWithoutFade)) << "the fade reaches before the last 20 ms";
+}
+
+TEST_F (RenderCommandTest, AnImpulseResponseOfASelfSustainingPresetSaysSo)
+{
+    const auto result = run ({"--impulse", "0.1", "--preset", selfSustainingPreset, "ir.wav"});
+    ASSERT_EQ (result.exitCode, 0) << describe (result);
+    EXPECT_TRUE (result.output.contains ("sustains itself")) << describe (result);
+
+    const auto rendered = readAudioFile (file ("ir.wav"));
+    EXPECT_EQ (rendered.audio.getNumSamples(), (int)std::round ((0.1 + maxTailSeconds) * 48000.0));
+}
+
+TEST_F (RenderCommandTest, APresetThatStartsFrozenWarnsThatTheInputCannotReachTheTank)
+{
+    const auto frozen = run ({"--impulse", "0.1", "--preset", "8", "--tail", "0.5", "ir.wav"});
+    ASSERT_EQ (frozen.exitCode, 0) << describe (frozen);
+    EXPECT_TRUE (frozen.output.contains ("cannot reach")) << describe (frozen);
+
+    const auto thawed =
+        run ({"--impulse", "0.1", "--preset", "8", "--set", "FREEZE=0", "--tail", "0.5", "ir.wav"});
+    ASSERT_EQ (thawed.exitCode, 0) << describe (thawed);
+    EXPECT_FALSE (thawed.output.contains ("cannot reach")) << describe (thawed);
+}
 
 //==============================================================================
 TEST_F (RenderCommandTest, SavedStateRestoresTheFinalSettingsAndRoundTrips)
@@ -509,27 +801,30 @@ TEST_F (RenderCommandTest, DemoRenderIsStereoFiniteAndAudible)
 }
 
 //==============================================================================
-// Sample formats: 32 is float, AIFF defaults to 24-bit; integer files stay
-// within one step of the float render.
+// Output formats, chosen by OUTPUT's extension: 32 bits is float where the
+// format holds floats; integer files stay within one step of the float render,
+// and the lossy Ogg Vorbis keeps the level of white noise within 20 % (it
+// drops the highest partials).
 struct FormatCase
 {
     const char* fileName;
-    const char* bits; // nullptr: the default
-    int expectedBits;
-    bool expectedFloat;
+    const char* bits;   // nullptr: the default
+    int expectedFormat; // libsndfile's container | encoding
+    int stepBits;       // the sample grid to compare on; 0: a lossy encoding
 };
 
 class RenderFormatTest : public RenderCommandTest, public ::testing::WithParamInterface<FormatCase>
 {
 };
 
-TEST_P (RenderFormatTest, WritesTheRequestedSampleFormat)
+TEST_P (RenderFormatTest, WritesTheRequestedFormat)
 {
     const auto& format = GetParam();
     const auto input = makeNoise (2, 4800, noiseSeed);
     writeInput ("in.wav", input, 48000.0);
 
-    juce::StringArray arguments{"in.wav", format.fileName, "--set", "MIX=0", "--tail", "0"};
+    // --no-fade: the render ends on the last noise sample, which must stay as it is.
+    juce::StringArray arguments{"in.wav", format.fileName, "--set", "MIX=0", "--tail", "0", "--no-fade"};
 
     if (format.bits != nullptr)
         arguments.addArray ({"--bits", format.bits});
@@ -537,15 +832,20 @@ TEST_P (RenderFormatTest, WritesTheRequestedSampleFormat)
     const auto result = run (arguments);
     ASSERT_EQ (result.exitCode, 0) << describe (result);
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file (format.fileName)));
-    ASSERT_NE (reader, nullptr);
-    EXPECT_EQ ((int)reader->bitsPerSample, format.expectedBits);
-    EXPECT_EQ (reader->usesFloatingPointData, format.expectedFloat);
+    SndfileHandle written (file (format.fileName).getFullPathName().toRawUTF8());
+    EXPECT_EQ (written.format(), format.expectedFormat) << std::hex << written.format();
 
     const auto rendered = readAudioFile (file (format.fileName));
-    const float step = 2.0f / (float)(1 << format.expectedBits);
+    ASSERT_EQ (rendered.audio.getNumSamples(), input.getNumSamples());
+
+    if (format.stepBits == 0)
+    {
+        EXPECT_NEAR (rendered.audio.getRMSLevel (0, 0, input.getNumSamples()),
+                     input.getRMSLevel (0, 0, input.getNumSamples()), 0.2f * input.getRMSLevel (0, 0, 4800));
+        return;
+    }
+
+    const float step = 2.0f / (float)(1 << format.stepBits);
 
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < input.getNumSamples(); ++i)
@@ -553,12 +853,19 @@ TEST_P (RenderFormatTest, WritesTheRequestedSampleFormat)
                 << "channel " << channel << " sample " << i << ", noise seed " << noiseSeed;
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, RenderFormatTest,
-                          ::testing::Values (FormatCase{"out.wav", nullptr, 32, true},
-                                             FormatCase{"out16.wav", "16", 16, false},
-                                             FormatCase{"out24.wav", "24", 24, false},
-                                             FormatCase{"out.aiff", nullptr, 24, false},
-                                             FormatCase{"out16.aif", "16", 16, false}));
+INSTANTIATE_TEST_SUITE_P (
+    Formats, RenderFormatTest,
+    ::testing::Values (FormatCase{"out.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 24},
+                       FormatCase{"out16.wav", "16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16},
+                       FormatCase{"out24.wav", "24", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 24},
+                       FormatCase{"out.aiff", nullptr, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 24},
+                       FormatCase{"out16.aif", "16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 16},
+                       FormatCase{"out.flac", nullptr, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 24},
+                       FormatCase{"out16.flac", "16", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 16},
+                       FormatCase{"out.ogg", nullptr, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0},
+                       FormatCase{"out.w64", nullptr, SF_FORMAT_W64 | SF_FORMAT_FLOAT, 24},
+                       FormatCase{"out.caf", nullptr, SF_FORMAT_CAF | SF_FORMAT_FLOAT, 24},
+                       FormatCase{"out24.caf", "24", SF_FORMAT_CAF | SF_FORMAT_PCM_24, 24}));
 
 //==============================================================================
 // With the parameters holding still, how the render is cut into blocks must not

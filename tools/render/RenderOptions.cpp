@@ -2,48 +2,87 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 
+#include "AudioFiles.h"
 #include "processor/SupportedSampleRates.h"
 
 namespace
 {
-/** Removes an option and its value ("--name VALUE" or "--name=VALUE") from the
-    list. Returns false when the option is absent.
-*/
-bool takeOption (juce::ArgumentList& args, const juce::String& name, juce::String& value)
+const juce::StringArray valueOptions{"--preset", "--state", "--set",     "--save-state", "--tail",
+                                     "--block",  "--bits",  "--impulse", "--demo",       "--rate"};
+const juce::StringArray flagOptions{"--help",        "-h",      "--version", "--list-presets",
+                                    "--list-params", "--quiet", "--no-fade"};
+
+/** The command line sorted into option values, flags and the rest (files). */
+struct SplitArguments
 {
-    const int index = args.indexOfOption (name);
+    std::map<juce::String, juce::StringArray> values;
+    juce::StringArray flags;
+    juce::StringArray files;
 
-    if (index < 0)
-        return false;
-
-    const auto argument = args[index];
-
-    if (argument.text.containsChar ('='))
+    /** The value of an option that may be given once, if given. */
+    std::optional<juce::String> single (const juce::String& name) const
     {
-        value = argument.getLongOptionValue();
-        args.arguments.remove (index);
-        return true;
+        const auto found = values.find (name);
+
+        if (found == values.end())
+            return std::nullopt;
+
+        if (found->second.size() > 1)
+            failWith (name + " is given more than once");
+
+        return found->second[0];
+    }
+};
+
+/** Takes the argument after an option as its value whatever it looks like
+    ("--tail -1" is a tail of -1, refused as such); "--" ends the options, so
+    files whose names begin with '-' can follow it.
+*/
+SplitArguments splitArguments (const juce::StringArray& arguments)
+{
+    SplitArguments split;
+    bool optionsEnded = false;
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+
+        if (optionsEnded || !argument.startsWith ("-") || argument == "-")
+        {
+            split.files.add (argument);
+            continue;
+        }
+
+        if (argument == "--")
+        {
+            optionsEnded = true;
+            continue;
+        }
+
+        const bool hasInlineValue = argument.startsWith ("--") && argument.containsChar ('=');
+        const auto name = hasInlineValue ? argument.upToFirstOccurrenceOf ("=", false, false) : argument;
+
+        if (valueOptions.contains (name))
+        {
+            if (!hasInlineValue && i + 1 >= arguments.size())
+                failWith (name + " needs a value");
+
+            split.values[name].add (hasInlineValue ? argument.fromFirstOccurrenceOf ("=", false, false)
+                                                   : arguments[++i]);
+        }
+        else if (flagOptions.contains (argument))
+            split.flags.add (argument);
+        else
+            failWith ("Unknown option " + argument +
+                      " (run with --help for the list; a file whose name begins with '-' can be "
+                      "written as ./" +
+                      argument + " or after --)");
     }
 
-    if (index + 1 >= args.size())
-        failWith (name + " needs a value");
-
-    value = args[index + 1].text;
-    args.arguments.removeRange (index, 2);
-    return true;
-}
-
-/** Like takeOption, for options that may be given once only. */
-bool takeSingleOption (juce::ArgumentList& args, const juce::String& name, juce::String& value)
-{
-    const bool found = takeOption (args, name, value);
-
-    if (args.containsOption (name))
-        failWith (name + " is given more than once");
-
-    return found;
+    return split;
 }
 
 double parseNumber (const juce::String& text, const juce::String& option, double minimum, double maximum)
@@ -88,74 +127,129 @@ int parseBits (const juce::String& text)
     return (int)bits;
 }
 
-void takeGeneratedSource (juce::ArgumentList& args, RenderOptions& options)
+std::optional<double> parseTail (const juce::String& text)
 {
-    juce::String value;
-    const bool impulse = takeSingleOption (args, "--impulse", value);
+    if (text.trim().equalsIgnoreCase ("auto"))
+        return std::nullopt;
+
+    const auto value = parseFiniteNumber (text);
+
+    if (!value.has_value() || *value < 0.0 || *value > 30.0)
+        failWith ("--tail expects auto or a number from 0 to 30, got '" + text + "'");
+
+    return value;
+}
+
+juce::File fileNamed (const juce::String& name)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (name);
+}
+
+RenderCommand chooseCommand (const juce::StringArray& flags)
+{
+    if (flags.contains ("--help") || flags.contains ("-h"))
+        return RenderCommand::help;
+
+    if (flags.contains ("--version"))
+        return RenderCommand::version;
+
+    if (flags.contains ("--list-presets"))
+        return RenderCommand::listPresets;
+
+    if (flags.contains ("--list-params"))
+        return RenderCommand::listParameters;
+
+    return RenderCommand::render;
+}
+
+void takeSettings (const SplitArguments& split, RenderOptions& options)
+{
+    if (const auto preset = split.single ("--preset"))
+    {
+        options.preset = preset->trim();
+
+        if (options.preset.isEmpty())
+            failWith ("--preset needs a number from 1 to 8 or a preset name");
+    }
+
+    if (const auto state = split.single ("--state"))
+        options.stateFile = fileNamed (*state);
+
+    if (const auto found = split.values.find ("--set"); found != split.values.end())
+        for (const auto& setting : found->second)
+            options.settings.push_back (parseSetting (setting));
+
+    if (const auto saveState = split.single ("--save-state"))
+    {
+        options.saveStateFile = fileNamed (*saveState);
+
+        if (!options.saveStateFile.getParentDirectory().isDirectory())
+            failWith ("Folder for --save-state does not exist: " +
+                      options.saveStateFile.getParentDirectory().getFullPathName());
+    }
+}
+
+void takeRenderShape (const SplitArguments& split, RenderOptions& options)
+{
+    if (const auto tail = split.single ("--tail"))
+        options.tailSeconds = parseTail (*tail);
+
+    if (const auto block = split.single ("--block"))
+        options.blockSize = parseWholeNumber (*block, "--block", 1, 65536);
+
+    if (const auto bits = split.single ("--bits"))
+        options.bitsPerSample = parseBits (*bits);
+
+    options.fadeEnd = !split.flags.contains ("--no-fade");
+    options.quiet = split.flags.contains ("--quiet");
+}
+
+void takeGeneratedSource (const SplitArguments& split, RenderOptions& options)
+{
+    const auto impulse = split.single ("--impulse");
+    const auto demo = split.single ("--demo");
+
+    if (impulse && demo)
+        failWith ("--impulse and --demo cannot be combined");
 
     if (impulse)
     {
         options.source = InputSource::impulse;
-        options.generatedSeconds = parseNumber (value, "--impulse", 0.001, 60.0);
+        options.generatedSeconds = parseNumber (*impulse, "--impulse", 0.001, 60.0);
     }
 
-    if (takeSingleOption (args, "--demo", value))
+    if (demo)
     {
-        if (impulse)
-            failWith ("--impulse and --demo cannot be combined");
-
         options.source = InputSource::demo;
-        options.generatedSeconds = parseNumber (value, "--demo", 0.5, 60.0);
+        options.generatedSeconds = parseNumber (*demo, "--demo", 0.5, 60.0);
     }
 
-    if (takeSingleOption (args, "--rate", value))
+    if (const auto rate = split.single ("--rate"))
     {
         if (options.source == InputSource::file)
             failWith ("--rate applies only with --impulse or --demo: an input file keeps its own rate");
 
         options.generatedRate =
-            parseNumber (value, "--rate", SupportedSampleRates::minimumHz, SupportedSampleRates::maximumHz);
+            parseNumber (*rate, "--rate", SupportedSampleRates::minimumHz, SupportedSampleRates::maximumHz);
     }
 }
 
-void takeFiles (const juce::ArgumentList& args, RenderOptions& options)
+void takeFiles (const juce::StringArray& files, RenderOptions& options)
 {
-    for (const auto& argument : args.arguments)
-        if (argument.isOption() && argument.text.length() > 1)
-            failWith ("Unknown option " + argument.text + " (run with --help for the list)");
-
     const bool needsInput = options.source == InputSource::file;
 
-    if (args.size() != (needsInput ? 2 : 1))
+    if (files.size() != (needsInput ? 2 : 1))
         failWith (needsInput ? "Expected INPUT and OUTPUT files (run with --help for the usage)"
                              : "Expected only an OUTPUT file with --impulse or --demo");
 
     if (needsInput)
-    {
-        options.input = args[0].resolveAsFile();
+        options.input = fileNamed (files[0]);
 
-        if (!options.input.existsAsFile())
-            failWith ("Input file not found: " + options.input.getFullPathName());
-    }
-
-    options.output = args[args.size() - 1].resolveAsFile();
-
-    if (!options.output.hasFileExtension ("wav;aif;aiff"))
-        failWith ("OUTPUT must end in .wav, .aif or .aiff: " + options.output.getFullPathName());
+    options.output = fileNamed (files[files.size() - 1]);
+    checkOutputFormat (options.output, options.bitsPerSample);
 
     if (!options.output.getParentDirectory().isDirectory())
         failWith ("Output folder does not exist: " + options.output.getParentDirectory().getFullPathName());
-}
-
-void chooseBitDepth (RenderOptions& options)
-{
-    const bool aiff = options.output.hasFileExtension ("aif;aiff");
-
-    if (aiff && options.bitsPerSample == 32)
-        failWith ("AIFF files hold 16 or 24-bit samples: use --bits 16 or 24, or a .wav OUTPUT for float");
-
-    if (options.bitsPerSample == 0)
-        options.bitsPerSample = aiff ? 24 : 32;
 }
 } // namespace
 
@@ -192,71 +286,63 @@ juce::String renderUsage()
            "  talvenorisco-render INPUT OUTPUT [options]\n"
            "  talvenorisco-render --impulse SECONDS [--rate HZ] OUTPUT [options]\n"
            "  talvenorisco-render --demo SECONDS [--rate HZ] OUTPUT [options]\n"
-           "  talvenorisco-render --list-presets | --list-params | --help\n"
+           "  talvenorisco-render --list-presets | --list-params | --help | --version\n"
            "\n"
-           "INPUT is a mono or stereo WAV or AIFF file of 8, 16, 24 or 32-bit integer or\n"
-           "32-bit float samples at " +
+           "INPUT is a mono or stereo audio file at " +
            rates +
-           " Hz, the rates Talvenorisco supports; OUTPUT a .wav,\n"
-           ".aif or .aiff file at the same rate.\n"
+           " Hz, the rates\n"
+           "Talvenorisco supports: WAV, RF64, W64, AIFF/AIFC, FLAC, Ogg Vorbis, CAF and\n"
+           "libsndfile's other formats, in any encoding it decodes. OUTPUT is written at\n"
+           "the same rate in the format its extension names: .wav, .aif/.aiff, .flac,\n"
+           ".ogg, .w64, .caf.\n"
+           "Options take the next argument as their value, even one beginning with '-';\n"
+           "a file whose name begins with '-' goes after --.\n"
            "\n"
            "Options:\n"
            "  --preset N|NAME     factory preset 1 to 8, or its name\n"
            "  --state FILE        restore a saved state file (as the app's \"Save current state\")\n"
-           "  --set ID=VALUE      set a parameter in its own units, switches 0 or 1; repeatable,\n"
-           "                      applied after --preset and --state\n"
-           "  --tail SECONDS      time rendered after the input ends (default 5, at most 30)\n"
+           "  --set ID=VALUE      set a parameter: ID in any case, VALUE as the editor shows it\n"
+           "                      (\"55 %\", \"250ms\", \"12 kHz\") or a plain number in its own units\n"
+           "                      (MIX=0.55); switches on/off or 1/0; repeatable, applied after\n"
+           "                      --preset and --state\n"
+           "  --tail auto|SECONDS time rendered after the input ends: auto (default) until\n"
+           "                      the sound stays below -90 dBFS for 250 ms, at most 30 s;\n"
+           "                      or 0 to 30 seconds\n"
+           "  --no-fade           keep a hard end where the render stops while sounding\n"
+           "                      (otherwise its last 20 ms fade out)\n"
            "  --block N           block size in samples (default 512)\n"
            "  --impulse SECONDS   input: a stereo unit impulse at the first sample, this long\n"
            "  --demo SECONDS      input: a generated drum pattern, this long\n"
            "  --rate HZ           sample rate of --impulse or --demo, " +
            rates +
            " (default 48000)\n"
-           "  --bits 16|24|32     output sample format; 32 is float (default; AIFF: 24)\n"
+           "  --bits 16|24|32     output sample format; 32 is float (default for .wav, .w64,\n"
+           "                      .caf); .aif/.aiff and .flac take 16 or 24 (default 24);\n"
+           "                      .ogg has none\n"
            "  --save-state FILE   write the final settings as a state file\n"
+           "  --quiet             do not list the written files on stderr\n"
            "  --list-presets      print the factory presets\n"
-           "  --list-params       print the parameter IDs, ranges and defaults\n";
+           "  --list-params       print the parameters with their units, ranges and defaults\n"
+           "  --version           print the version\n";
 }
 
-RenderOptions parseRenderOptions (juce::ArgumentList args)
+juce::String renderVersion()
 {
+    return juce::String ("talvenorisco-render ") + JucePlugin_VersionString + "\n";
+}
+
+RenderOptions parseRenderOptions (const juce::StringArray& arguments)
+{
+    const auto split = splitArguments (arguments);
     RenderOptions options;
-    juce::String value;
+    options.command = chooseCommand (split.flags);
 
-    if (takeSingleOption (args, "--preset", value))
-    {
-        options.preset = value.trim();
+    if (options.command != RenderCommand::render)
+        return options;
 
-        if (options.preset.isEmpty())
-            failWith ("--preset needs a number from 1 to 8 or a preset name");
-    }
-
-    if (takeSingleOption (args, "--state", value))
-        options.stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
-
-    while (takeOption (args, "--set", value))
-        options.settings.push_back (parseSetting (value));
-
-    if (takeSingleOption (args, "--save-state", value))
-    {
-        options.saveStateFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
-
-        if (!options.saveStateFile.getParentDirectory().isDirectory())
-            failWith ("Folder for --save-state does not exist: " +
-                      options.saveStateFile.getParentDirectory().getFullPathName());
-    }
-
-    if (takeSingleOption (args, "--tail", value))
-        options.tailSeconds = parseNumber (value, "--tail", 0.0, 30.0);
-
-    if (takeSingleOption (args, "--block", value))
-        options.blockSize = parseWholeNumber (value, "--block", 1, 65536);
-
-    if (takeSingleOption (args, "--bits", value))
-        options.bitsPerSample = parseBits (value);
-
-    takeGeneratedSource (args, options);
-    takeFiles (args, options);
-    chooseBitDepth (options);
+    takeSettings (split, options);
+    takeRenderShape (split, options);
+    takeGeneratedSource (split, options);
+    takeFiles (split.files, options);
     return options;
 }

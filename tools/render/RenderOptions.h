@@ -6,10 +6,20 @@
 
 #include <juce_core/juce_core.h>
 
+/** What one run of the program does. */
+enum class RenderCommand
+{
+    render,
+    help,
+    version,
+    listPresets,
+    listParameters
+};
+
 /** Where the renderer's input comes from. */
 enum class InputSource
 {
-    file,    // INPUT names a WAV or AIFF file
+    file,    // INPUT names an audio file
     impulse, // a stereo unit impulse at sample 0 (--impulse)
     demo     // a generated drum pattern (--demo)
 };
@@ -24,6 +34,7 @@ struct ParameterSetting
 /** Everything one run of the renderer was asked to do. */
 struct RenderOptions
 {
+    RenderCommand command = RenderCommand::render;
     InputSource source = InputSource::file;
     juce::File input;
     juce::File output;
@@ -35,9 +46,11 @@ struct RenderOptions
     std::vector<ParameterSetting> settings; // applied last, in order
     juce::File saveStateFile;
 
-    double tailSeconds = 5.0;
+    std::optional<double> tailSeconds; // empty: --tail auto, until the sound has died away
+    bool fadeEnd = true;               // fade out a render that ends while still sounding
     int blockSize = 512;
-    int bitsPerSample = 0; // 0: 32-bit float for WAV, 24 for AIFF (which holds no floats)
+    int bitsPerSample = 0; // 0: the output format's default (32-bit float where it holds floats)
+    bool quiet = false;    // no list of written files on success
 };
 
 /** A refusal or failure of the renderer, with the message for the user. The
@@ -60,7 +73,12 @@ juce::String formatNumber (double value);
 /** The usage text printed by --help. */
 juce::String renderUsage();
 
-/** Reads the render command line. A bad or missing argument stops the render
-    through failWith with a message naming the problem.
+/** The line printed by --version. */
+juce::String renderVersion();
+
+/** Reads the command line (the arguments after the program's name). Every
+    option's value is the argument after it, or the text after its '=', even
+    when it begins with '-'. A bad or missing argument stops the render through
+    failWith with a message naming the problem.
 */
-RenderOptions parseRenderOptions (juce::ArgumentList args);
+RenderOptions parseRenderOptions (const juce::StringArray& arguments);

@@ -4,10 +4,9 @@
 #include <limits>
 #include <memory>
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
-#include "AudioFileChecks.h"
 #include "GeneratedSignals.h"
+#include "RenderFiles.h"
+#include "processor/ParameterIds.h"
 #include "processor/ParameterText.h"
 #include "processor/StatePersistence.h"
 
@@ -67,21 +66,15 @@ void applyPreset (juce::AudioProcessor& processor, const juce::String& text)
 }
 
 // A saved state is about a kilobyte; reading stops well beyond that, so a
-// device or a huge file named by mistake is refused instead of read to its end.
-constexpr juce::int64 maxStateFileBytes = 1 << 20;
+// huge file named by mistake is refused instead of read to its end.
+constexpr size_t maxStateFileBytes = 1 << 20;
 
 void applyStateFile (TalvenoriscoAudioProcessor& processor, const juce::File& file)
 {
-    juce::FileInputStream in (file);
-
-    if (!in.openedOk())
-        failWith ("Cannot read state file: " + file.getFullPathName());
-
-    juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, maxStateFileBytes + 1);
+    const auto data = readRegularFile (file, "--state", maxStateFileBytes);
 
     const auto result =
-        (juce::int64)data.getSize() > maxStateFileBytes
+        data.getSize() > maxStateFileBytes
             ? juce::Result::fail ("it is larger than 1 MB")
             : StatePersistence::restore (processor.apvts, data.getData(), (int)data.getSize());
 
@@ -146,15 +139,67 @@ void applyParameterSetting (juce::AudioProcessor& processor, const ParameterSett
     parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue ((float)*value)));
 }
 
-void checkRenderLength (const InputSignal& input, double tailSeconds)
+int tailLength (const InputSignal& input, std::optional<double> tailSeconds)
 {
-    const double totalSamples = input.audio.getNumSamples() + std::round (tailSeconds * input.sampleRate);
+    return (int)std::round (tailSeconds.value_or (maxTailSeconds) * input.sampleRate);
+}
+
+void checkRenderLength (const InputSignal& input, std::optional<double> tailSeconds)
+{
+    const double totalSamples = (double)input.audio.getNumSamples() + tailLength (input, tailSeconds);
 
     if (totalSamples >= (double)std::numeric_limits<int>::max())
         failWith ("The input is too long to render in one piece");
 
     if (totalSamples < 1.0)
         failWith ("Nothing to render: the input is empty and --tail is 0");
+}
+
+/** Counts how long the output has stayed below the silence floor and says
+    where an automatic tail ends: quietSecondsToEnd after the sound fell below
+    it, and never before the input has ended.
+*/
+class SilenceWatch
+{
+public:
+    SilenceWatch (int inputEnd, double sampleRate)
+        : inputLength (inputEnd)
+        , quietSamplesToEnd ((int)std::round (quietSecondsToEnd * sampleRate))
+    {
+    }
+
+    /** The length the render ends at within this block, if it ends in it. */
+    std::optional<int> endWithin (const juce::AudioBuffer<float>& buffer, int start, int length)
+    {
+        for (int i = start; i < start + length; ++i)
+        {
+            quietSamples = isQuiet (buffer, i) ? quietSamples + 1 : 0;
+
+            if (i + 1 >= inputLength && quietSamples >= quietSamplesToEnd)
+                return i + 1;
+        }
+
+        return std::nullopt;
+    }
+
+private:
+    static bool isQuiet (const juce::AudioBuffer<float>& buffer, int index)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            if (std::abs (buffer.getSample (channel, index)) > silenceFloor)
+                return false;
+
+        return true;
+    }
+
+    const int inputLength;
+    const int quietSamplesToEnd;
+    int quietSamples = 0;
+};
+
+float freezeValue (TalvenoriscoAudioProcessor& processor)
+{
+    return processor.apvts.getRawParameterValue (ParamIds::freeze)->load();
 }
 } // namespace
 
@@ -209,41 +254,6 @@ void applySettings (TalvenoriscoAudioProcessor& processor, const RenderOptions& 
         applyParameterSetting (processor, setting);
 }
 
-InputSignal readAudioFile (const juce::File& file)
-{
-    const auto name = file.getFullPathName();
-
-    // One open of the file: the checks and the reader see the same bytes.
-    auto in = std::make_unique<juce::FileInputStream> (file);
-
-    if (!in->openedOk())
-        failWith ("Cannot read " + name + ": " + in->getStatus().getErrorMessage());
-
-    checkChunksFitInFile (*in, name);
-    const auto fileBytes = in->getTotalLength();
-    in->setPosition (0);
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (in)));
-
-    if (reader == nullptr)
-        failWith ("Cannot read " + name + ": not a WAV or AIFF file");
-
-    checkReaderFormat (*reader, fileBytes, name);
-
-    if (reader->lengthInSamples >= std::numeric_limits<int>::max())
-        failWith ("The input is too long to render in one piece");
-
-    InputSignal input{juce::AudioBuffer<float> ((int)reader->numChannels, (int)reader->lengthInSamples),
-                      reader->sampleRate};
-
-    if (!reader->read (&input.audio, 0, input.audio.getNumSamples(), 0, true, true))
-        failWith ("Cannot read the audio of " + file.getFullPathName());
-
-    return input;
-}
-
 InputSignal makeInputSignal (const RenderOptions& options)
 {
     switch (options.source)
@@ -260,13 +270,14 @@ InputSignal makeInputSignal (const RenderOptions& options)
 }
 
 juce::AudioBuffer<float> renderSignal (TalvenoriscoAudioProcessor& processor, const InputSignal& input,
-                                       double tailSeconds, int blockSize, const ProgressCallback& progress)
+                                       std::optional<double> tailSeconds, int blockSize,
+                                       const ProgressCallback& progress)
 {
     checkRenderLength (input, tailSeconds);
 
     const int numChannels = input.audio.getNumChannels();
     const int inputLength = input.audio.getNumSamples();
-    const int totalLength = inputLength + (int)std::round (tailSeconds * input.sampleRate);
+    const int totalLength = inputLength + tailLength (input, tailSeconds);
 
     juce::AudioBuffer<float> buffer (numChannels, totalLength);
     buffer.clear();
@@ -287,83 +298,132 @@ juce::AudioBuffer<float> renderSignal (TalvenoriscoAudioProcessor& processor, co
     processor.prepareToPlay (input.sampleRate, blockSize);
 
     juce::MidiBuffer midi;
+    SilenceWatch silenceWatch (inputLength, input.sampleRate);
+    int renderedLength = totalLength;
 
-    for (int start = 0; start < totalLength; start += blockSize)
+    for (int start = 0; start < renderedLength; start += blockSize)
     {
         const int length = juce::jmin (blockSize, totalLength - start);
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), numChannels, start, length);
         processor.processBlock (block, midi);
 
+        if (!tailSeconds.has_value())
+            renderedLength = silenceWatch.endWithin (buffer, start, length).value_or (totalLength);
+
         if (progress)
-            progress ((double)(start + length) / (double)totalLength);
+            progress (renderedLength < totalLength ? 1.0 : (double)(start + length) / (double)totalLength);
     }
 
     processor.releaseResources();
+    buffer.setSize (numChannels, renderedLength, true);
     return buffer;
 }
 
-void writeAudioFile (const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample,
-                     const juce::File& output)
+bool endsAboveSilence (const juce::AudioBuffer<float>& audio, double sampleRate)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    auto* format = formats.findFormatForFileExtension (output.getFileExtension());
+    const int length = juce::jmin (audio.getNumSamples(), (int)std::round (fadeOutSeconds * sampleRate));
+    return audio.getMagnitude (audio.getNumSamples() - length, length) > silenceFloor;
+}
 
-    if (format == nullptr)
-        failWith ("No audio format writes " + output.getFileExtension() + " files");
+void fadeOutEnd (juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    const int length = juce::jmin (audio.getNumSamples(), (int)std::round (fadeOutSeconds * sampleRate));
+    const int start = audio.getNumSamples() - length;
 
-    // Destroyed last: deletes the temporary file on any failure below.
-    juce::TemporaryFile temporary (output, juce::TemporaryFile::useHiddenFile);
-
+    for (int i = 0; i < length; ++i)
     {
-        std::unique_ptr<juce::OutputStream> stream = temporary.getFile().createOutputStream();
+        const auto phase = length > 1 ? (double)i / (double)(length - 1) : 1.0;
+        const auto gain = (float)(0.5 + 0.5 * std::cos (juce::MathConstants<double>::pi * phase));
 
-        if (stream == nullptr)
-            failWith ("Cannot write into " + output.getParentDirectory().getFullPathName());
-
-        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
-            stream.get(), sampleRate, (unsigned int)audio.getNumChannels(), bitsPerSample, {}, 0));
-
-        if (writer == nullptr)
-            failWith ("Cannot write a " + juce::String (bitsPerSample) + "-bit " + format->getFormatName() +
-                      " file at " + formatNumber (sampleRate) + " Hz");
-
-        stream.release(); // the writer owns it now
-
-        if (!writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-            failWith ("Writing " + output.getFullPathName() + " failed (is the disk full?)");
+        for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+            audio.setSample (channel, start + i, audio.getSample (channel, start + i) * gain);
     }
 
-    // The header is written when the writer closes; a short file means it failed.
-    const auto expectedBytes =
-        (juce::int64)audio.getNumSamples() * audio.getNumChannels() * (bitsPerSample / 8);
-
-    if (temporary.getFile().getSize() < expectedBytes)
-        failWith ("Writing " + output.getFullPathName() + " failed (is the disk full?)");
-
-    if (!temporary.overwriteTargetFileWithTemporary())
-        failWith ("Cannot replace " + output.getFullPathName());
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+        audio.setSample (channel, audio.getNumSamples() - 1, 0.0f); // the cosine's end, exactly
 }
 
 void writeStateFile (juce::AudioProcessor& processor, const juce::File& file)
 {
     juce::MemoryBlock state;
     processor.getStateInformation (state);
+    bool written = false;
 
-    // replaceWithData goes through a temporary file too
-    if (!file.replaceWithData (state.getData(), state.getSize()))
+    {
+        juce::FileOutputStream out (file);
+        written = out.openedOk() && out.setPosition (0) && out.truncate().wasOk() &&
+                  out.write (state.getData(), state.getSize());
+        out.flush();
+        written = written && out.getStatus().wasOk();
+    }
+
+    if (!written)
         failWith ("Cannot write state file: " + file.getFullPathName());
 }
 
-void runRender (const RenderOptions& options, const ProgressCallback& progress)
+RenderReport runRender (const RenderOptions& options, const ProgressCallback& progress)
 {
-    TalvenoriscoAudioProcessor processor;
-    applySettings (processor, options);
+    std::vector<NamedPath> inputs;
 
-    const auto input = makeInputSignal (options);
-    const auto rendered = renderSignal (processor, input, options.tailSeconds, options.blockSize, progress);
-    writeAudioFile (rendered, input.sampleRate, options.bitsPerSample, options.output);
+    if (options.source == InputSource::file)
+        inputs.push_back ({"INPUT", options.input});
+
+    if (options.stateFile != juce::File())
+        inputs.push_back ({"--state", options.stateFile});
+
+    std::vector<NamedPath> outputs{{"OUTPUT", options.output}};
 
     if (options.saveStateFile != juce::File())
-        writeStateFile (processor, options.saveStateFile);
+        outputs.push_back ({"--save-state", options.saveStateFile});
+
+    checkOutputPaths (inputs, outputs);
+
+    TalvenoriscoAudioProcessor processor;
+    applySettings (processor, options);
+    RenderReport report;
+
+    if (freezeValue (processor) > 0.5f)
+        report.notices.add ("FREEZE is on from the start: the tank is empty and frozen, so the input "
+                            "cannot reach it and only the dry sound is heard (--set FREEZE=0 lets it in)");
+
+    const auto input = makeInputSignal (options);
+
+    // The temporary files exist from here on, so an interrupted render leaves none.
+    PendingOutputs pending;
+    const auto audioFile = pending.add (options.output);
+    const auto stateFile =
+        options.saveStateFile != juce::File() ? pending.add (options.saveStateFile) : juce::File();
+
+    auto rendered = renderSignal (processor, input, options.tailSeconds, options.blockSize, progress);
+
+    if (endsAboveSilence (rendered, input.sampleRate))
+    {
+        const bool reachedLimit = !options.tailSeconds.has_value();
+        auto notice = juce::String (reachedLimit ? "The sound sustains itself: it is still above -90 dBFS "
+                                                   "after the longest automatic tail (30 s)"
+                                                 : "The sound is still above -90 dBFS where the render "
+                                                   "ends: it sustains itself or needs a longer --tail");
+
+        if (options.fadeEnd)
+        {
+            fadeOutEnd (rendered, input.sampleRate);
+            notice << ", so its last 20 ms were faded out (--no-fade keeps the hard end)";
+        }
+        else
+            notice << "; it ends without a fade (--no-fade)";
+
+        report.notices.add (notice);
+    }
+
+    writeAudioFile (rendered, input.sampleRate, options.bitsPerSample, options.output, audioFile);
+    report.written.push_back (options.output);
+
+    if (stateFile != juce::File())
+    {
+        writeStateFile (processor, stateFile);
+        report.written.push_back (options.saveStateFile);
+    }
+
+    pending.commit();
+    return report;
 }

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "AudioFiles.h"
 #include "RenderOptions.h"
 #include "processor/TalvenoriscoAudioProcessor.h"
 
@@ -12,13 +13,6 @@
    stops the render through failWith, a RenderError with a message that names
    the problem. All of them run on the program's main thread and allocate.
 */
-
-/** Audio with the rate it was recorded or generated at. */
-struct InputSignal
-{
-    juce::AudioBuffer<float> audio;
-    double sampleRate = 48000.0;
-};
 
 /** Called after each block with the fraction of the render done (0 to 1). */
 using ProgressCallback = std::function<void (double)>;
@@ -40,31 +34,47 @@ juce::String listParameters (juce::AudioProcessor& processor);
 */
 void applySettings (TalvenoriscoAudioProcessor& processor, const RenderOptions& options);
 
-/** Reads a mono or stereo WAV or AIFF file. Refuses, before reading the audio,
-    other channel counts, rates outside the supported range, sample formats the
-    readers cannot decode and a header that declares more frames than the file
-    holds bytes for.
-*/
-InputSignal readAudioFile (const juce::File& file);
-
 /** The input the options ask for: the file, the impulse or the demo pattern. */
 InputSignal makeInputSignal (const RenderOptions& options);
 
-/** Runs the input, followed by tailSeconds of silence, through the processor in
-    blocks of blockSize, in place, with the bus layout matching the channel count.
+/** Where a render counts the sound as died away: -90 dBFS. */
+constexpr float silenceFloor = 3.1622777e-5f;
+
+/** How long the sound must stay below the floor before --tail auto ends the
+    render, how long an automatic tail may grow, and how long the fade-out of
+    a render that ends while still sounding lasts.
+*/
+constexpr double quietSecondsToEnd = 0.25;
+constexpr double maxTailSeconds = 30.0;
+constexpr double fadeOutSeconds = 0.02;
+
+/** Runs the input, followed by silence, through the processor in blocks of
+    blockSize, in place, with the bus layout matching the channel count. A
+    tail of so many seconds renders that much after the input; no tail (auto)
+    renders until the output has stayed below silenceFloor for
+    quietSecondsToEnd after the input ended, at most maxTailSeconds.
 */
 juce::AudioBuffer<float> renderSignal (TalvenoriscoAudioProcessor& processor, const InputSignal& input,
-                                       double tailSeconds, int blockSize, const ProgressCallback& progress);
+                                       std::optional<double> tailSeconds, int blockSize,
+                                       const ProgressCallback& progress);
 
-/** Writes audio as WAV or AIFF (by the file's extension) to a hidden temporary
-    file beside the target, then renames it, so a failed run leaves no partial file.
-    32 bits means 32-bit float.
-*/
-void writeAudioFile (const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample,
-                     const juce::File& output);
+/** Whether any sample of the last fadeOutSeconds is above silenceFloor. */
+bool endsAboveSilence (const juce::AudioBuffer<float>& audio, double sampleRate);
 
-/** Writes the processor's state blob, as the standalone app's "Save current state" does. */
+/** Fades the last fadeOutSeconds out along a half cosine, to exactly zero at the last sample. */
+void fadeOutEnd (juce::AudioBuffer<float>& audio, double sampleRate);
+
+/** Writes the processor's state blob to file, as the standalone app's "Save current state" does. */
 void writeStateFile (juce::AudioProcessor& processor, const juce::File& file);
 
-/** The whole render that the options describe. */
-void runRender (const RenderOptions& options, const ProgressCallback& progress);
+/** What a finished render has to tell its user. */
+struct RenderReport
+{
+    juce::StringArray notices;       // warnings about the sound, for stderr
+    std::vector<juce::File> written; // the files written, in order
+};
+
+/** The whole render that the options describe, all or nothing: OUTPUT and the
+    --save-state file are both written, or neither is.
+*/
+RenderReport runRender (const RenderOptions& options, const ProgressCallback& progress);

@@ -1,8 +1,7 @@
 // talvenorisco-render: runs the plugin's processor offline on a file, an
-// impulse or a generated drum pattern, and writes the result as WAV or AIFF.
+// impulse or a generated drum pattern, and writes the result as an audio file.
 
 #include <csignal>
-#include <functional>
 #include <iostream>
 #include <new>
 #include <string>
@@ -34,26 +33,53 @@ ProgressCallback makeTerminalProgressBar()
     };
 }
 
-void listPresetsCommand (const juce::ArgumentList&)
+void render (const RenderOptions& options)
 {
-    TalvenoriscoAudioProcessor processor;
-    std::cout << listPresets (processor);
+    // The bar only where someone watches: scripts and pipes get a quiet stderr.
+    const auto report = runRender (
+        options, isatty (STDERR_FILENO) && !options.quiet ? makeTerminalProgressBar() : ProgressCallback{});
+
+    for (const auto& notice : report.notices)
+        std::cerr << notice << std::endl;
+
+    if (!options.quiet)
+        for (const auto& file : report.written)
+            std::cerr << "Wrote " << file.getFullPathName() << std::endl;
 }
 
-void listParametersCommand (const juce::ArgumentList&)
+void runCommand (const RenderOptions& options)
 {
+    switch (options.command)
+    {
+        case RenderCommand::help:
+            std::cout << renderUsage();
+            return;
+        case RenderCommand::version:
+            std::cout << renderVersion();
+            return;
+        case RenderCommand::render:
+            render (options);
+            return;
+        case RenderCommand::listPresets:
+        case RenderCommand::listParameters:
+            break;
+    }
+
     TalvenoriscoAudioProcessor processor;
-    std::cout << listParameters (processor);
+    std::cout << (options.command == RenderCommand::listPresets ? listPresets (processor)
+                                                                : listParameters (processor));
 }
 
-/** Runs a command; whatever stops it ends in a message on stderr and exit code 1.
-    Catching here unwinds the render, which removes its temporary output file.
+/** Runs the command line; whatever stops it ends in a message on stderr and
+    exit code 1. Catching here unwinds the render, which removes its temporary
+    files.
 */
-int runReportingFailures (const std::function<int()>& command)
+int runReportingFailures (const juce::StringArray& arguments)
 {
     try
     {
-        return command();
+        runCommand (parseRenderOptions (arguments));
+        return 0;
     }
     catch (const RenderError& error)
     {
@@ -72,13 +98,6 @@ int runReportingFailures (const std::function<int()>& command)
 
     return 1;
 }
-
-void renderCommand (const juce::ArgumentList& args)
-{
-    const auto options = parseRenderOptions (args);
-    // The bar only where someone watches: scripts and pipes get a quiet stderr.
-    runRender (options, isatty (STDERR_FILENO) ? makeTerminalProgressBar() : ProgressCallback{});
-}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -91,13 +110,10 @@ int main (int argc, char* argv[])
     // The parameter tree starts a timer, which needs the message manager.
     juce::ScopedJuceInitialiser_GUI juceSystems;
 
-    juce::ConsoleApplication app;
-    app.addCommand (
-        {"--help|-h", "--help", "Prints the usage", {}, [] (const auto&) { std::cout << renderUsage(); }});
-    app.addCommand (
-        {"--list-presets", "--list-presets", "Prints the factory presets", {}, listPresetsCommand});
-    app.addCommand ({"--list-params", "--list-params", "Prints the parameters", {}, listParametersCommand});
-    app.addDefaultCommand ({"", "INPUT OUTPUT [options]", "Renders audio", {}, renderCommand});
+    juce::StringArray arguments;
 
-    return runReportingFailures ([&] { return app.findAndRunCommand (argc, argv); });
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::CharPointer_UTF8 (argv[i]));
+
+    return runReportingFailures (arguments);
 }
