@@ -1,3 +1,5 @@
 target_sources (Talvenorisco PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/PresetBrowser.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TalvenoriscoAudioProcessorEditor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UndoHistory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ValueText.cpp)

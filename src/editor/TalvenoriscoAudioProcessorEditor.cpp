@@ -55,6 +55,10 @@ TalvenoriscoAudioProcessorEditor::TalvenoriscoAudioProcessorEditor (Talvenorisco
     createAttachments();
     installValueText();
 
+    // Keys reach the editor for undo and redo, from it or any control in it.
+    setWantsKeyboardFocus (true);
+    presetBrowser.onChange = [this] { repaint(); };
+
     startTimer (refreshPeriodMs);
 }
 
@@ -177,6 +181,13 @@ void TalvenoriscoAudioProcessorEditor::timerCallback()
 
     shimmerPitchKnob.updateText();
 
+    // The bar's name follows loads by the host and the modified mark.
+    if (auto name = presetBrowser.displayName(); name != shownPresetName)
+    {
+        shownPresetName = name;
+        repaint();
+    }
+
     if (hoverTarget == hoverRandomizer)
         repaint (infoPanelArea);
 }
@@ -231,7 +242,8 @@ EditorPaintState TalvenoriscoAudioProcessorEditor::getPaintState() const
             audioProcessor.liveValues[(size_t)slot].load (std::memory_order_relaxed);
     }
 
-    state.programName = audioProcessor.getProgramName (audioProcessor.getCurrentProgram());
+    state.programName = presetBrowser.displayName();
+    state.presetNotes = presetBrowser.problems();
     state.pitchLocked = isPitchLocked();
     return state;
 }
@@ -405,44 +417,26 @@ void TalvenoriscoAudioProcessorEditor::clearHighlight (bool& flag, std::optional
     repaint();
 }
 
+bool TalvenoriscoAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    return undoHistory.handleKey (key);
+}
+
 void TalvenoriscoAudioProcessorEditor::stepProgram (int offset)
 {
-    const int numPrograms = audioProcessor.getNumPrograms();
-
-    if (numPrograms <= 0)
-        return;
-
-    audioProcessor.setCurrentProgram ((audioProcessor.getCurrentProgram() + numPrograms + offset) %
-                                      numPrograms);
-    repaint();
+    presetBrowser.step (offset);
 }
 
 void TalvenoriscoAudioProcessorEditor::showPresetMenu()
 {
-    juce::PopupMenu menu;
-    const int current = audioProcessor.getCurrentProgram();
-
-    for (int i = 0; i < audioProcessor.getNumPrograms(); ++i)
-        menu.addItem (i + 1, audioProcessor.getProgramName (i), true, i == current);
-
     // Full editor width, just under the preset bar.
-    const auto targetArea = getScreenBounds().translated (0, presetMenuTop).withHeight (2);
-
-    // The window may close while the menu is open: the callback checks the editor still exists.
-    menu.showMenuAsync (
-        juce::PopupMenu::Options().withTargetScreenArea (targetArea),
-        [safeThis = juce::Component::SafePointer<TalvenoriscoAudioProcessorEditor> (this)] (int result)
-        {
-            if (safeThis == nullptr || result < 1)
-                return;
-
-            safeThis->audioProcessor.setCurrentProgram (result - 1);
-            safeThis->repaint();
-        });
+    presetBrowser.showMenu (*this, getScreenBounds().translated (0, presetMenuTop).withHeight (2));
 }
 
 void TalvenoriscoAudioProcessorEditor::togglePitchLock()
 {
+    // The switch and the snapped shift are one undo step.
+    const UndoHistory::ScopedStep oneStep (undoHistory);
     auto* lock = audioProcessor.apvts.getParameter (ParamIds::shimmerPitchLock);
 
     if (lock == nullptr)
@@ -464,6 +458,8 @@ void TalvenoriscoAudioProcessorEditor::togglePitchLock()
 
 void TalvenoriscoAudioProcessorEditor::zeroAllRandomizers()
 {
+    const UndoHistory::ScopedStep oneStep (undoHistory);
+
     for (int slot = 0; slot < numSlots; ++slot)
         slotFader (slot).setValue (0.0, juce::sendNotificationSync);
 

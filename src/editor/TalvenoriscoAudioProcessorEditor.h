@@ -7,6 +7,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "EditorLayout.h"
+#include "PresetBrowser.h"
+#include "UndoHistory.h"
 #include "processor/TalvenoriscoAudioProcessor.h"
 #include "style/EditorPainting.h"
 #include "style/OrvynFader.h"
@@ -32,6 +34,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -82,6 +85,9 @@ private:
 
     TalvenoriscoAudioProcessor& audioProcessor;
     OrvynLookAndFeel lookAndFeel;
+    UndoHistory undoHistory{audioProcessor};
+    PresetBrowser presetBrowser{audioProcessor, undoHistory};
+    juce::String shownPresetName;
 
     int hoverTarget = EditorLayout::hoverNothing;
     int hoveredRandomizer = -1;
