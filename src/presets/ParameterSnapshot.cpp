@@ -18,7 +18,7 @@ ParameterSnapshot ParameterSnapshot::of (TalvenoriscoAudioProcessor& processor)
     for (const auto* parameter : processor.getParameters())
         snapshot.values.push_back (parameter->getValue());
 
-    snapshot.presetName = processor.apvts.state.getProperty (TalvenoriscoAudioProcessor::presetNameAttribute);
+    snapshot.presetName = processor.getLoadedPresetName();
     return snapshot;
 }
 
@@ -56,11 +56,7 @@ void ParameterSnapshot::applyTo (TalvenoriscoAudioProcessor& processor) const
         parameter->endChangeGesture();
     }
 
-    if (presetName.isVoid())
-        processor.apvts.state.removeProperty (TalvenoriscoAudioProcessor::presetNameAttribute, nullptr);
-    else
-        processor.apvts.state.setProperty (TalvenoriscoAudioProcessor::presetNameAttribute, presetName,
-                                           nullptr);
+    processor.apvts.state.setProperty (TalvenoriscoAudioProcessor::presetNameAttribute, presetName, nullptr);
 }
 
 bool ParameterSnapshot::hasSameValuesAs (const ParameterSnapshot& other) const

@@ -13,7 +13,7 @@ class TalvenoriscoAudioProcessor;
 struct ParameterSnapshot
 {
     std::vector<float> values;
-    juce::var presetName; // void when no preset name is recorded
+    juce::String presetName; // as the bar shows it, without the modified mark
 
     /** The processor's current values and preset name. */
     static ParameterSnapshot of (TalvenoriscoAudioProcessor& processor);

@@ -14,6 +14,17 @@ constexpr int maxNameLength = 100;
 // made here must stay a file wherever it is shared.
 const juce::String forbiddenCharacters ("\"*/:<>?\\|");
 
+bool writeWhole (const juce::File& file, const juce::MemoryBlock& data)
+{
+    juce::FileOutputStream out (file);
+
+    if (!out.openedOk() || !out.write (data.getData(), data.getSize()))
+        return false;
+
+    out.flush();
+    return out.getStatus().wasOk();
+}
+
 bool isFactoryPresetName (const juce::String& name)
 {
     for (const auto& preset : factoryPresets)
@@ -49,8 +60,8 @@ std::vector<PresetLibrary::Entry> PresetLibrary::list() const
 {
     std::vector<Entry> entries;
 
-    for (const auto& file :
-         folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + fileExtension))
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles,
+                                                   false, juce::String ("*") + fileExtension))
     {
         juce::MemoryBlock state;
         const auto readable = readState (file, state);
@@ -119,15 +130,11 @@ juce::Result PresetLibrary::save (const juce::String& name, const juce::MemoryBl
                                    created.getErrorMessage());
 
     const auto target = fileFor (name);
-    juce::TemporaryFile temporary (target);
+    // Hidden, so a save cut short never lists as a preset.
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
 
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (!out.openedOk() || !out.write (state.getData(), state.getSize()) ||
-            (out.flush(), out.getStatus().failed()))
-            return juce::Result::fail ("Cannot write in the preset folder " + folder.getFullPathName());
-    }
+    if (!writeWhole (temporary.getFile(), state))
+        return juce::Result::fail ("Cannot write in the preset folder " + folder.getFullPathName());
 
     if (!temporary.overwriteTargetFileWithTemporary())
         return juce::Result::fail ("Cannot replace " + target.getFullPathName());

@@ -5,6 +5,7 @@
 
 #include "editor/TalvenoriscoAudioProcessorEditor.h"
 #include "helpers/MessagePump.h"
+#include "helpers/ScopedDataHome.h"
 
 namespace
 {
@@ -59,6 +60,39 @@ struct PresetMenuTest : ::testing::Test
         return nullptr;
     }
 
+    /** The titles of a menu's items, separators left out. */
+    static juce::StringArray itemTitles (juce::Component& menu)
+    {
+        juce::StringArray titles;
+
+        for (auto* item : menu.getChildren())
+            if (auto* handler = item->getAccessibilityHandler();
+                handler != nullptr && handler->getTitle().isNotEmpty())
+                titles.add (handler->getTitle());
+
+        return titles;
+    }
+
+    static juce::AccessibilityHandler* findItem (juce::Component& menu, const juce::String& title)
+    {
+        for (auto* item : menu.getChildren())
+            if (auto* handler = item->getAccessibilityHandler();
+                handler != nullptr && handler->getTitle() == title)
+                return handler;
+
+        return nullptr;
+    }
+
+    static juce::Component* findItemComponent (juce::Component& menu, const juce::String& title)
+    {
+        for (auto* item : menu.getChildren())
+            if (auto* handler = item->getAccessibilityHandler();
+                handler != nullptr && handler->getTitle() == title)
+                return item;
+
+        return nullptr;
+    }
+
     void press (juce::Component& menu, int keyCode, int times = 1)
     {
         for (int i = 0; i < times; ++i)
@@ -80,7 +114,7 @@ TEST_F (PresetMenuTest, ListsEveryProgramWithTheCurrentOneTicked)
 
     // Under the preset bar.
     EXPECT_GE (menu->getScreenY(), editor->getScreenY() + EditorLayout::presetMenuTop);
-    ASSERT_EQ (menu->getNumChildComponents(), processor.getNumPrograms());
+    ASSERT_GT (menu->getNumChildComponents(), processor.getNumPrograms());
 
     for (int i = 0; i < processor.getNumPrograms(); ++i)
     {
@@ -89,6 +123,11 @@ TEST_F (PresetMenuTest, ListsEveryProgramWithTheCurrentOneTicked)
         EXPECT_EQ (item->getTitle(), processor.getProgramName (i)) << i;
         EXPECT_EQ (item->getCurrentState().isChecked(), i == 3) << i;
     }
+
+    // With no user presets, the commands follow; renaming and deleting need a user preset.
+    const auto titles = itemTitles (*menu);
+    EXPECT_EQ (titles.joinIntoString ("|", processor.getNumPrograms()),
+               "Save preset...|Rename preset...|Delete preset|Show preset folder");
 }
 
 TEST_F (PresetMenuTest, ChoosingAnItemSelectsThatProgram)
@@ -127,5 +166,113 @@ TEST_F (PresetMenuTest, ClosingTheEditorWhileItsMenuIsOpenIsSafe)
     // Choosing an item now reaches no editor; the program stays as it was.
     press (*menu, juce::KeyPress::returnKey);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
+}
+
+//==============================================================================
+/** Runs xdotool against the virtual display: the pointer and keys of a real user. */
+void xdotool (const juce::StringArray& arguments)
+{
+    juce::ChildProcess process;
+    juce::StringArray command{"xdotool"};
+    command.addArray (arguments);
+    ASSERT_TRUE (process.start (command, 0)) << command.joinIntoString (" ");
+    ASSERT_TRUE (process.waitForProcessToFinish (10000)) << command.joinIntoString (" ");
+    runMessageLoopFor (300);
+}
+
+void clickWithPointer (const juce::Component& component)
+{
+    const auto centre = component.getScreenBounds().getCentre();
+    xdotool ({"mousemove", "--sync", juce::String (centre.x), juce::String (centre.y)});
+    xdotool ({"click", "1"});
+}
+
+struct WithPresetFolder
+{
+    testing_helpers::ScopedDataHome dataHome;
+};
+
+struct UserPresetWindowTest : WithPresetFolder, PresetMenuTest
+{
+    /** The desktop window of a type other than the editor's, or nullptr. */
+    template <typename Window>
+    static Window* findWindow()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* found = dynamic_cast<Window*> (desktop.getComponent (i)))
+                return found;
+
+        return nullptr;
+    }
+
+    /** Clicks the preset pill with the pointer and returns the menu that opens. */
+    juce::Component* openMenuWithPointer()
+    {
+        const auto pill = editor->localPointToGlobal (EditorLayout::presetNameArea().getCentre());
+        xdotool ({"mousemove", "--sync", juce::String (pill.x), juce::String (pill.y)});
+        xdotool ({"click", "1"});
+
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* other = desktop.getComponent (i); other != &window)
+                return other;
+
+        return nullptr;
+    }
+
+    static juce::Button* findButton (juce::Component& parent, const juce::String& text)
+    {
+        for (auto* child : parent.getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child);
+                button != nullptr && button->getButtonText() == text)
+                return button;
+
+        return nullptr;
+    }
+};
+
+TEST_F (UserPresetWindowTest, SavesAPresetThroughTheMenuAndListsItAfterTheEditorReopens)
+{
+    processor.setCurrentProgram (4);
+    auto* menu = openMenuWithPointer();
+    ASSERT_NE (menu, nullptr);
+
+    auto* saveItem = findItemComponent (*menu, "Save preset...");
+    ASSERT_NE (saveItem, nullptr);
+    clickWithPointer (*saveItem);
+
+    auto* dialog = findWindow<juce::AlertWindow>();
+    ASSERT_NE (dialog, nullptr);
+    auto* nameField = dialog->getTextEditor ("name");
+    ASSERT_NE (nameField, nullptr);
+
+    clickWithPointer (*nameField);
+    xdotool ({"type", "--delay", "20", "Night Drive"});
+    EXPECT_EQ (nameField->getText(), "Night Drive");
+
+    auto* saveButton = findButton (*dialog, "Save");
+    ASSERT_NE (saveButton, nullptr);
+    clickWithPointer (*saveButton);
+
+    EXPECT_EQ (findWindow<juce::AlertWindow>(), nullptr);
+    EXPECT_TRUE (dataHome.presetFolder().getChildFile ("Night Drive.tvnpreset").existsAsFile());
+    EXPECT_EQ (editor->getPaintState().programName, "Night Drive");
+
+    // Close the editor and open a new one, as a host does.
+    window.clearContentComponent();
+    editor.reset (dynamic_cast<TalvenoriscoAudioProcessorEditor*> (processor.createEditor()));
+    window.setContentNonOwned (editor.get(), true);
+    runMessageLoopFor (200);
+
+    menu = openMenuWithPointer();
+    ASSERT_NE (menu, nullptr);
+    const auto titles = itemTitles (*menu);
+    EXPECT_EQ (titles[processor.getNumPrograms()], "Night Drive") << titles.joinIntoString ("|");
+    auto* saved = findItem (*menu, "Night Drive");
+    ASSERT_NE (saved, nullptr);
+    EXPECT_TRUE (saved->getCurrentState().isChecked());
 }
 } // namespace
