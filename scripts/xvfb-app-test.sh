@@ -32,6 +32,7 @@ trap cleanup EXIT
 
 # The wrapper keeps its settings in the home folder: use a scratch one.
 export HOME="$work"
+unset XDG_DATA_HOME
 
 "$app" > "$work/app.log" 2>&1 &
 app_pid=$!

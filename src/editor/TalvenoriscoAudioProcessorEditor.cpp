@@ -476,6 +476,8 @@ void TalvenoriscoAudioProcessorEditor::zeroRandomizerAt (juce::Point<int> editor
 
 void TalvenoriscoAudioProcessorEditor::setRandomizer (int slot, double amount)
 {
+    // The fader is set without a gesture of its own: this makes it one undo step.
+    const UndoHistory::ScopedStep oneStep (undoHistory);
     slotFader (slot).setValue (amount, juce::sendNotificationSync);
     repaint();
 }

@@ -275,5 +275,14 @@ TEST_F (PresetEditingTest, TypedValuesAndDoubleClickResetsAreOneStepEach)
     EXPECT_FLOAT_EQ (getPlain (processor, ParamIds::size), 1.0f);
     press (redoKey);
     EXPECT_FLOAT_EQ (getPlain (processor, ParamIds::size), 5.0f);
+
+    // A randomizer badge zeroed by a double-click.
+    setPlain (processor, slotAmountIds[0], 0.5f);
+    const auto badge = (faderBounds (0).getBottomLeft() + juce::Point<int> (5, 14)).toFloat();
+    editor->mouseDoubleClick (eventAt (badge, *editor, badge));
+    ASSERT_EQ (getPlain (processor, slotAmountIds[0]), 0.0f);
+
+    press (undoKey);
+    EXPECT_FLOAT_EQ (getPlain (processor, slotAmountIds[0]), 0.5f);
 }
 } // namespace
