@@ -6,6 +6,7 @@
 #include "editor/TalvenoriscoAudioProcessorEditor.h"
 #include "helpers/MessagePump.h"
 #include "helpers/ScopedDataHome.h"
+#include "presets/PresetLibrary.h"
 
 namespace
 {
@@ -274,5 +275,86 @@ TEST_F (UserPresetWindowTest, SavesAPresetThroughTheMenuAndListsItAfterTheEditor
     auto* saved = findItem (*menu, "Night Drive");
     ASSERT_NE (saved, nullptr);
     EXPECT_TRUE (saved->getCurrentState().isChecked());
+}
+
+/** Chooses a menu item as a screen reader would; false when it cannot be chosen. */
+bool choose (juce::AccessibilityHandler* item)
+{
+    if (item == nullptr || !item->getActions().contains (juce::AccessibilityActionType::press))
+        return false;
+
+    item->getActions().invoke (juce::AccessibilityActionType::press);
+    runMessageLoopFor (200);
+    return true;
+}
+
+void pressKey (juce::Component& window, int keyCode)
+{
+    window.keyPressed (juce::KeyPress (keyCode));
+    runMessageLoopFor (200);
+}
+
+TEST_F (UserPresetWindowTest, ATakenNameIsReplacedOnlyWhenConfirmedAndABadNameIsRefusedWithTheReason)
+{
+    const PresetLibrary library;
+    const auto presetFile = dataHome.presetFolder().getChildFile ("Taken.tvnpreset");
+    juce::MemoryBlock original;
+    processor.getStateInformation (original);
+    ASSERT_TRUE (library.save ("Taken", original).wasOk());
+    processor.setCurrentProgram (6);
+
+    const auto saveAs = [this] (const juce::String& name) -> juce::AlertWindow*
+    {
+        auto* menu = openMenu();
+
+        if (menu == nullptr || !choose (findItem (*menu, "Save preset...")))
+            return nullptr;
+
+        auto* dialog = findWindow<juce::AlertWindow>();
+
+        if (dialog == nullptr)
+            return nullptr;
+
+        dialog->getTextEditor ("name")->setText (name);
+        pressKey (*dialog, juce::KeyPress::returnKey);
+        return findWindow<juce::AlertWindow>();
+    };
+
+    // Renaming and deleting need a user preset loaded.
+    auto* menu = openMenu();
+    ASSERT_NE (menu, nullptr);
+    EXPECT_FALSE (choose (findItem (*menu, "Delete preset")));
+    pressKey (*menu, juce::KeyPress::escapeKey);
+
+    auto* question = saveAs ("Taken");
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (question->getName(), "Replace preset");
+    pressKey (*question, juce::KeyPress::escapeKey);
+    EXPECT_EQ (presetFile.getSize(), (juce::int64)original.getSize());
+    EXPECT_EQ (editor->getPaintState().programName, "07. Ghost In The Void");
+
+    question = saveAs ("Taken");
+    ASSERT_NE (question, nullptr);
+    pressKey (*question, juce::KeyPress::returnKey);
+    juce::MemoryBlock replaced;
+    ASSERT_TRUE (library.load ("Taken", replaced).wasOk());
+    EXPECT_NE (replaced, original);
+    EXPECT_EQ (editor->getPaintState().programName, "Taken");
+
+    auto* refusal = saveAs ("night/day");
+    ASSERT_NE (refusal, nullptr);
+    EXPECT_EQ (refusal->getName(), "Cannot save the preset");
+    pressKey (*refusal, juce::KeyPress::returnKey);
+    EXPECT_EQ (findWindow<juce::AlertWindow>(), nullptr);
+    EXPECT_EQ (library.list().size(), 1u);
+
+    // With a user preset loaded, it can be deleted.
+    menu = openMenu();
+    ASSERT_NE (menu, nullptr);
+    ASSERT_TRUE (choose (findItem (*menu, "Delete preset")));
+    auto* confirmation = findWindow<juce::AlertWindow>();
+    ASSERT_NE (confirmation, nullptr);
+    pressKey (*confirmation, juce::KeyPress::returnKey);
+    EXPECT_FALSE (presetFile.exists());
 }
 } // namespace
