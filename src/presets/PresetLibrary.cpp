@@ -63,9 +63,15 @@ std::vector<PresetLibrary::Entry> PresetLibrary::list() const
     for (const auto& file : folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles,
                                                    false, juce::String ("*") + fileExtension))
     {
+        // A file put here by hand may bear a name no preset can have.
+        const auto name = file.getFileNameWithoutExtension();
         juce::MemoryBlock state;
-        const auto readable = readState (file, state);
-        entries.push_back ({file.getFileNameWithoutExtension(), file, readable.getErrorMessage()});
+        auto loadable = checkName (name);
+
+        if (loadable.wasOk())
+            loadable = readState (file, state);
+
+        entries.push_back ({name, file, loadable.getErrorMessage()});
     }
 
     std::sort (entries.begin(), entries.end(),

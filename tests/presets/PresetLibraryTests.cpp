@@ -144,6 +144,7 @@ TEST_F (PresetLibraryTest, DamagedFilesAreListedWithTheirReasonAndNeverStopTheOt
     juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SomethingElse"), foreign);
     folder.getChildFile ("f foreign.tvnpreset").replaceWithData (foreign.getData(), foreign.getSize());
     folder.getChildFile ("g folder.tvnpreset").createDirectory();
+    folder.getChildFile ("01. Init Default.tvnpreset").replaceWithData (valid.getData(), valid.getSize());
     folder.getChildFile ("notes.txt").replaceWithText ("not a preset file");
     folder.getChildFile (".h hidden.tvnpreset").replaceWithText ("what a save cut short leaves");
 
@@ -153,7 +154,8 @@ TEST_F (PresetLibraryTest, DamagedFilesAreListedWithTheirReasonAndNeverStopTheOt
     for (const auto& entry : entries)
         names.add (entry.name);
 
-    EXPECT_EQ (names.joinIntoString ("|"), "a empty|b good|c text|d good|e truncated|f foreign");
+    EXPECT_EQ (names.joinIntoString ("|"),
+               "01. Init Default|a empty|b good|c text|d good|e truncated|f foreign");
 
     for (const auto& entry : entries)
     {
@@ -170,7 +172,8 @@ TEST_F (PresetLibraryTest, DamagedFilesAreListedWithTheirReasonAndNeverStopTheOt
         }
     }
 
-    EXPECT_TRUE (entries[5].problem.contains ("SomethingElse")) << entries[5].problem;
+    EXPECT_TRUE (entries[0].problem.contains ("factory preset")) << entries[0].problem;
+    EXPECT_TRUE (entries[6].problem.contains ("SomethingElse")) << entries[6].problem;
 }
 
 TEST_F (PresetLibraryTest, ListsInNameOrderIgnoringCaseWithNumbersInOrder)
