@@ -35,6 +35,7 @@ trap cleanup EXIT
 
 # The wrapper keeps its settings under the home folder: use a scratch one.
 export HOME="$work"
+unset XDG_DATA_HOME
 settings="$HOME/.config/Talvenorisco.settings"
 
 settings_are_valid_xml() {
