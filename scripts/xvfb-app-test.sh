@@ -32,9 +32,10 @@ trap cleanup EXIT
 
 # The wrapper keeps its settings in the home folder: use a scratch one.
 export HOME="$work"
-# The editor's own settings (its zoom) too, at the desktop's plain scale.
+# The editor's own settings (its zoom) and presets too, at the desktop's plain scale.
 export XDG_CONFIG_HOME="$work/config"
 unset GDK_SCALE
+unset XDG_DATA_HOME
 
 "$app" > "$work/app.log" 2>&1 &
 app_pid=$!

@@ -35,9 +35,10 @@ trap cleanup EXIT
 
 # The wrapper keeps its settings under the home folder: use a scratch one.
 export HOME="$work"
-# The editor's own settings (its zoom) too, at the desktop's plain scale.
+# The editor's own settings (its zoom) and presets too, at the desktop's plain scale.
 export XDG_CONFIG_HOME="$work/config"
 unset GDK_SCALE
+unset XDG_DATA_HOME
 settings="$HOME/.config/Talvenorisco.settings"
 
 settings_are_valid_xml() {

@@ -68,7 +68,10 @@ TalvenoriscoAudioProcessorEditor::TalvenoriscoAudioProcessorEditor (Talvenorisco
     installValueText();
 
     addAndMakeVisible (zoomCorner);
+
+    // Keys reach the editor for undo, redo and zoom, from it or any control in it.
     setWantsKeyboardFocus (true);
+    presetBrowser.onChange = [this] { repaint(); };
 
     // A host gives its scale through setScaleFactor. The standalone application
     // has none, and without XSettings the framework only guesses the display's
@@ -198,6 +201,13 @@ void TalvenoriscoAudioProcessorEditor::timerCallback()
 
     shimmerPitchKnob.updateText();
 
+    // The bar's name follows loads by the host and the modified mark.
+    if (auto name = presetBrowser.displayName(); name != shownPresetName)
+    {
+        shownPresetName = name;
+        repaint();
+    }
+
     if (hoverTarget == hoverRandomizer)
         repaint (infoPanelArea);
 }
@@ -252,7 +262,8 @@ EditorPaintState TalvenoriscoAudioProcessorEditor::getPaintState() const
             audioProcessor.liveValues[(size_t)slot].load (std::memory_order_relaxed);
     }
 
-    state.programName = audioProcessor.getProgramName (audioProcessor.getCurrentProgram());
+    state.programName = presetBrowser.displayName();
+    state.presetNotes = presetBrowser.problems();
     state.pitchLocked = isPitchLocked();
     return state;
 }
@@ -428,44 +439,26 @@ void TalvenoriscoAudioProcessorEditor::clearHighlight (bool& flag, std::optional
     repaint();
 }
 
+bool TalvenoriscoAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    return undoHistory.handleKey (key) || handleZoomKey (key);
+}
+
 void TalvenoriscoAudioProcessorEditor::stepProgram (int offset)
 {
-    const int numPrograms = audioProcessor.getNumPrograms();
-
-    if (numPrograms <= 0)
-        return;
-
-    audioProcessor.setCurrentProgram ((audioProcessor.getCurrentProgram() + numPrograms + offset) %
-                                      numPrograms);
-    repaint();
+    presetBrowser.step (offset);
 }
 
 void TalvenoriscoAudioProcessorEditor::showPresetMenu()
 {
-    juce::PopupMenu menu;
-    const int current = audioProcessor.getCurrentProgram();
-
-    for (int i = 0; i < audioProcessor.getNumPrograms(); ++i)
-        menu.addItem (i + 1, audioProcessor.getProgramName (i), true, i == current);
-
     // Full editor width, just under the preset bar.
-    const auto targetArea = localAreaToGlobal (getLocalBounds().withTop (presetMenuTop).withHeight (2));
-
-    // The window may close while the menu is open: the callback checks the editor still exists.
-    menu.showMenuAsync (
-        juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (targetArea),
-        [safeThis = juce::Component::SafePointer<TalvenoriscoAudioProcessorEditor> (this)] (int result)
-        {
-            if (safeThis == nullptr || result < 1)
-                return;
-
-            safeThis->audioProcessor.setCurrentProgram (result - 1);
-            safeThis->repaint();
-        });
+    presetBrowser.showMenu (*this, localAreaToGlobal (getLocalBounds().withTop (presetMenuTop).withHeight (2)));
 }
 
 void TalvenoriscoAudioProcessorEditor::togglePitchLock()
 {
+    // The switch and the snapped shift are one undo step.
+    const UndoHistory::ScopedStep oneStep (undoHistory);
     auto* lock = audioProcessor.apvts.getParameter (ParamIds::shimmerPitchLock);
 
     if (lock == nullptr)
@@ -487,6 +480,8 @@ void TalvenoriscoAudioProcessorEditor::togglePitchLock()
 
 void TalvenoriscoAudioProcessorEditor::zeroAllRandomizers()
 {
+    const UndoHistory::ScopedStep oneStep (undoHistory);
+
     for (int slot = 0; slot < numSlots; ++slot)
         slotFader (slot).setValue (0.0, juce::sendNotificationSync);
 
@@ -503,6 +498,8 @@ void TalvenoriscoAudioProcessorEditor::zeroRandomizerAt (juce::Point<int> editor
 
 void TalvenoriscoAudioProcessorEditor::setRandomizer (int slot, double amount)
 {
+    // The fader is set without a gesture of its own: this makes it one undo step.
+    const UndoHistory::ScopedStep oneStep (undoHistory);
     slotFader (slot).setValue (amount, juce::sendNotificationSync);
     repaint();
 }
@@ -530,7 +527,7 @@ void TalvenoriscoAudioProcessorEditor::applyScale()
     AudioProcessorEditor::setScaleFactor (getTotalScale());
 }
 
-bool TalvenoriscoAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+bool TalvenoriscoAudioProcessorEditor::handleZoomKey (const juce::KeyPress& key)
 {
     if (!key.getModifiers().isCommandDown())
         return false;

@@ -8,6 +8,8 @@
 
 #include "EditorLayout.h"
 #include "EditorZoom.h"
+#include "PresetBrowser.h"
+#include "UndoHistory.h"
 #include "processor/TalvenoriscoAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "style/EditorPainting.h"
@@ -37,11 +39,11 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    /** Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y undo and redo; Ctrl with plus or minus
+        steps the zoom through the menu's steps, Ctrl+0 returns it to 100 %. */
+    bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
-
-    /** Ctrl with plus or minus steps the zoom through the menu's steps; Ctrl+0 returns it to 100 %. */
-    bool keyPressed (const juce::KeyPress&) override;
 
     /** The host's (or the framework's) scale; the editor's transform is this times the user's zoom. */
     void setScaleFactor (float newScale) override;
@@ -95,6 +97,7 @@ private:
 
     void showZoomMenu();
     void applyScale();
+    bool handleZoomKey (const juce::KeyPress&);
 
     void stepProgram (int offset);
     void showPresetMenu();
@@ -105,6 +108,9 @@ private:
 
     TalvenoriscoAudioProcessor& audioProcessor;
     OrvynLookAndFeel lookAndFeel;
+    UndoHistory undoHistory{audioProcessor};
+    PresetBrowser presetBrowser{audioProcessor, undoHistory};
+    juce::String shownPresetName;
 
     UserSettings userSettings;
     float userZoom = 1.0f;

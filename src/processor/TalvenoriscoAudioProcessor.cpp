@@ -23,7 +23,7 @@ TalvenoriscoAudioProcessor::TalvenoriscoAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , apvts (*this, nullptr, "Parameters", createParameterLayout())
+    , apvts (*this, nullptr, stateType, createParameterLayout())
 {
     for (size_t slot = 0; slot < (size_t)numSlots; ++slot)
     {
@@ -226,6 +226,7 @@ void TalvenoriscoAudioProcessor::setCurrentProgram (int index)
 
     currentProgram = index;
     applyFactoryPreset (factoryPresets[(size_t)index], apvts);
+    apvts.state.setProperty (presetNameAttribute, factoryPresets[(size_t)index].name, nullptr);
 }
 
 const juce::String TalvenoriscoAudioProcessor::getProgramName (int index)
@@ -237,6 +238,25 @@ const juce::String TalvenoriscoAudioProcessor::getProgramName (int index)
 }
 
 void TalvenoriscoAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+juce::String TalvenoriscoAudioProcessor::getLoadedPresetName()
+{
+    return apvts.state.getProperty (presetNameAttribute, getProgramName (currentProgram)).toString();
+}
+
+juce::Result TalvenoriscoAudioProcessor::restorePreset (const juce::MemoryBlock& state,
+                                                        const juce::String& name)
+{
+    const auto restored = StatePersistence::restore (apvts, state.getData(), (int)state.getSize());
+
+    if (restored.wasOk())
+    {
+        apvts.state.setProperty (presetNameAttribute, name, nullptr);
+        reportParameterValuesToLv2Host();
+    }
+
+    return restored;
+}
 
 //==============================================================================
 void TalvenoriscoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -52,6 +52,25 @@ public:
     */
     float plainSlotValue (int slot) const noexcept;
 
+    /** The name of the preset last loaded, factory or user: the tree's preset
+        attribute, or the current program's name in a state that records none.
+    */
+    juce::String getLoadedPresetName();
+
+    /** Restores a preset's state through the plugin's one restore and records its
+        name. Message thread only.
+    */
+    juce::Result restorePreset (const juce::MemoryBlock& state, const juce::String& name);
+
+    /** The tree's root element, and its attribute naming the preset last loaded
+        (older versions restore a state and ignore it).
+    */
+    static constexpr const char* stateType = "Parameters";
+    inline static const juce::Identifier presetNameAttribute{"preset"};
+
+    /** The editor's undo history. Message thread only. */
+    juce::UndoManager undoManager;
+
     juce::AudioProcessorValueTreeState apvts;
 
 private:

@@ -463,6 +463,9 @@ juce::String infoTextFor (const EditorPaintState& state)
                                                  "glides and microtonal stochastic sweeps.\n\nClick padlock "
                                                  "to lock to integer semitones."));
 
+    if (isPresetCode (code) && state.presetNotes.isNotEmpty())
+        return "Preset: " + state.programName + "\n\nCannot load:\n" + state.presetNotes;
+
     if (isPresetCode (code))
         return "Preset: " + state.programName +
                "\n\nUse < and > to cycle through curated studio soundscapes, or click the center pill to "

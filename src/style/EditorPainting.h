@@ -15,8 +15,9 @@ struct EditorPaintState
          presetHovered = false;
     std::array<float, numSlots> faderValues{}; // current value of each randomizer fader, slot order
     std::array<float, numSlots> liveValues{};  // processor's liveValues, slot order
-    juce::String programName;                  // getProgramName (getCurrentProgram())
+    juce::String programName;                  // the loaded preset's name, " *" when changed since
     bool pitchLocked = false;                  // isPitchLocked(): padlock drawing and its info text
+    juce::String presetNotes; // why user presets cannot be loaded, shown with the preset's info
 };
 
 /** Paints the whole 940 x 490 editor surface under its child controls: background,

@@ -1,11 +1,13 @@
 // Editor tests that need a real display (run under Xvfb): the preset and zoom
-// menus are desktop windows of their own, and the zoom tests drive a real
-// pointer with xdotool.
+// menus are desktop windows of their own, and the zoom and user-preset tests
+// drive a real pointer with xdotool.
 
 #include <gtest/gtest.h>
 
 #include "editor/TalvenoriscoAudioProcessorEditor.h"
 #include "helpers/MessagePump.h"
+#include "helpers/ScopedDataHome.h"
+#include "presets/PresetLibrary.h"
 
 namespace
 {
@@ -60,6 +62,39 @@ struct PresetMenuTest : ::testing::Test
         return nullptr;
     }
 
+    /** The titles of a menu's items, separators left out. */
+    static juce::StringArray itemTitles (juce::Component& menu)
+    {
+        juce::StringArray titles;
+
+        for (auto* item : menu.getChildren())
+            if (auto* handler = item->getAccessibilityHandler();
+                handler != nullptr && handler->getTitle().isNotEmpty())
+                titles.add (handler->getTitle());
+
+        return titles;
+    }
+
+    static juce::AccessibilityHandler* findItem (juce::Component& menu, const juce::String& title)
+    {
+        for (auto* item : menu.getChildren())
+            if (auto* handler = item->getAccessibilityHandler();
+                handler != nullptr && handler->getTitle() == title)
+                return handler;
+
+        return nullptr;
+    }
+
+    static juce::Component* findItemComponent (juce::Component& menu, const juce::String& title)
+    {
+        for (auto* item : menu.getChildren())
+            if (auto* handler = item->getAccessibilityHandler();
+                handler != nullptr && handler->getTitle() == title)
+                return item;
+
+        return nullptr;
+    }
+
     void press (juce::Component& menu, int keyCode, int times = 1)
     {
         for (int i = 0; i < times; ++i)
@@ -81,7 +116,7 @@ TEST_F (PresetMenuTest, ListsEveryProgramWithTheCurrentOneTicked)
 
     // Under the preset bar.
     EXPECT_GE (menu->getScreenY(), editor->getScreenY() + EditorLayout::presetMenuTop);
-    ASSERT_EQ (menu->getNumChildComponents(), processor.getNumPrograms());
+    ASSERT_GT (menu->getNumChildComponents(), processor.getNumPrograms());
 
     for (int i = 0; i < processor.getNumPrograms(); ++i)
     {
@@ -90,6 +125,11 @@ TEST_F (PresetMenuTest, ListsEveryProgramWithTheCurrentOneTicked)
         EXPECT_EQ (item->getTitle(), processor.getProgramName (i)) << i;
         EXPECT_EQ (item->getCurrentState().isChecked(), i == 3) << i;
     }
+
+    // With no user presets, the commands follow; renaming and deleting need a user preset.
+    const auto titles = itemTitles (*menu);
+    EXPECT_EQ (titles.joinIntoString ("|", processor.getNumPrograms()),
+               "Save preset...|Rename preset...|Delete preset|Show preset folder");
 }
 
 TEST_F (PresetMenuTest, ChoosingAnItemSelectsThatProgram)
@@ -278,5 +318,194 @@ TEST_F (ZoomWindowTest, TheZoomSurvivesClosingAndReopeningTheEditor)
 
     EXPECT_FLOAT_EQ (editor->getZoom(), 1.5f);
     EXPECT_EQ (contentSize(), juce::Rectangle<int> (1410, 735));
+}
+
+//==============================================================================
+/** Runs xdotool against the virtual display: the pointer and keys of a real user. */
+void xdotool (const juce::StringArray& arguments)
+{
+    juce::ChildProcess process;
+    juce::StringArray command{"xdotool"};
+    command.addArray (arguments);
+    ASSERT_TRUE (process.start (command, 0)) << command.joinIntoString (" ");
+    ASSERT_TRUE (process.waitForProcessToFinish (10000)) << command.joinIntoString (" ");
+    runMessageLoopFor (300);
+}
+
+void clickWithPointer (const juce::Component& component)
+{
+    const auto centre = component.getScreenBounds().getCentre();
+    xdotool ({"mousemove", "--sync", juce::String (centre.x), juce::String (centre.y)});
+    xdotool ({"click", "1"});
+}
+
+struct WithPresetFolder
+{
+    testing_helpers::ScopedDataHome dataHome;
+};
+
+struct UserPresetWindowTest : WithPresetFolder, PresetMenuTest
+{
+    /** The desktop window of a type other than the editor's, or nullptr. */
+    template <typename Window>
+    static Window* findWindow()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* found = dynamic_cast<Window*> (desktop.getComponent (i)))
+                return found;
+
+        return nullptr;
+    }
+
+    /** Clicks the preset pill with the pointer and returns the menu that opens. */
+    juce::Component* openMenuWithPointer()
+    {
+        const auto pill = editor->localPointToGlobal (EditorLayout::presetNameArea().getCentre());
+        xdotool ({"mousemove", "--sync", juce::String (pill.x), juce::String (pill.y)});
+        xdotool ({"click", "1"});
+
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* other = desktop.getComponent (i); other != &window)
+                return other;
+
+        return nullptr;
+    }
+
+    static juce::Button* findButton (juce::Component& parent, const juce::String& text)
+    {
+        for (auto* child : parent.getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child);
+                button != nullptr && button->getButtonText() == text)
+                return button;
+
+        return nullptr;
+    }
+};
+
+TEST_F (UserPresetWindowTest, SavesAPresetThroughTheMenuAndListsItAfterTheEditorReopens)
+{
+    processor.setCurrentProgram (4);
+    auto* menu = openMenuWithPointer();
+    ASSERT_NE (menu, nullptr);
+
+    auto* saveItem = findItemComponent (*menu, "Save preset...");
+    ASSERT_NE (saveItem, nullptr);
+    clickWithPointer (*saveItem);
+
+    auto* dialog = findWindow<juce::AlertWindow>();
+    ASSERT_NE (dialog, nullptr);
+    auto* nameField = dialog->getTextEditor ("name");
+    ASSERT_NE (nameField, nullptr);
+
+    clickWithPointer (*nameField);
+    xdotool ({"type", "--delay", "20", "Night Drive"});
+    EXPECT_EQ (nameField->getText(), "Night Drive");
+
+    auto* saveButton = findButton (*dialog, "Save");
+    ASSERT_NE (saveButton, nullptr);
+    clickWithPointer (*saveButton);
+
+    EXPECT_EQ (findWindow<juce::AlertWindow>(), nullptr);
+    EXPECT_TRUE (dataHome.presetFolder().getChildFile ("Night Drive.tvnpreset").existsAsFile());
+    EXPECT_EQ (editor->getPaintState().programName, "Night Drive");
+
+    // Close the editor and open a new one, as a host does.
+    window.clearContentComponent();
+    editor.reset (dynamic_cast<TalvenoriscoAudioProcessorEditor*> (processor.createEditor()));
+    window.setContentNonOwned (editor.get(), true);
+    runMessageLoopFor (200);
+
+    menu = openMenuWithPointer();
+    ASSERT_NE (menu, nullptr);
+    const auto titles = itemTitles (*menu);
+    EXPECT_EQ (titles[processor.getNumPrograms()], "Night Drive") << titles.joinIntoString ("|");
+    auto* saved = findItem (*menu, "Night Drive");
+    ASSERT_NE (saved, nullptr);
+    EXPECT_TRUE (saved->getCurrentState().isChecked());
+}
+
+/** Chooses a menu item as a screen reader would; false when it cannot be chosen. */
+bool choose (juce::AccessibilityHandler* item)
+{
+    if (item == nullptr || !item->getActions().contains (juce::AccessibilityActionType::press))
+        return false;
+
+    item->getActions().invoke (juce::AccessibilityActionType::press);
+    runMessageLoopFor (200);
+    return true;
+}
+
+void pressKey (juce::Component& window, int keyCode)
+{
+    window.keyPressed (juce::KeyPress (keyCode));
+    runMessageLoopFor (200);
+}
+
+TEST_F (UserPresetWindowTest, ATakenNameIsReplacedOnlyWhenConfirmedAndABadNameIsRefusedWithTheReason)
+{
+    const PresetLibrary library;
+    const auto presetFile = dataHome.presetFolder().getChildFile ("Taken.tvnpreset");
+    juce::MemoryBlock original;
+    processor.getStateInformation (original);
+    ASSERT_TRUE (library.save ("Taken", original).wasOk());
+    processor.setCurrentProgram (6);
+
+    const auto saveAs = [this] (const juce::String& name) -> juce::AlertWindow*
+    {
+        auto* menu = openMenu();
+
+        if (menu == nullptr || !choose (findItem (*menu, "Save preset...")))
+            return nullptr;
+
+        auto* dialog = findWindow<juce::AlertWindow>();
+
+        if (dialog == nullptr)
+            return nullptr;
+
+        dialog->getTextEditor ("name")->setText (name);
+        pressKey (*dialog, juce::KeyPress::returnKey);
+        return findWindow<juce::AlertWindow>();
+    };
+
+    // Renaming and deleting need a user preset loaded.
+    auto* menu = openMenu();
+    ASSERT_NE (menu, nullptr);
+    EXPECT_FALSE (choose (findItem (*menu, "Delete preset")));
+    pressKey (*menu, juce::KeyPress::escapeKey);
+
+    auto* question = saveAs ("Taken");
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (question->getName(), "Replace preset");
+    pressKey (*question, juce::KeyPress::escapeKey);
+    EXPECT_EQ (presetFile.getSize(), (juce::int64)original.getSize());
+    EXPECT_EQ (editor->getPaintState().programName, "07. Ghost In The Void");
+
+    question = saveAs ("Taken");
+    ASSERT_NE (question, nullptr);
+    pressKey (*question, juce::KeyPress::returnKey);
+    juce::MemoryBlock replaced;
+    ASSERT_TRUE (library.load ("Taken", replaced).wasOk());
+    EXPECT_NE (replaced, original);
+    EXPECT_EQ (editor->getPaintState().programName, "Taken");
+
+    auto* refusal = saveAs ("night/day");
+    ASSERT_NE (refusal, nullptr);
+    EXPECT_EQ (refusal->getName(), "Cannot save the preset");
+    pressKey (*refusal, juce::KeyPress::returnKey);
+    EXPECT_EQ (findWindow<juce::AlertWindow>(), nullptr);
+    EXPECT_EQ (library.list().size(), 1u);
+
+    // With a user preset loaded, it can be deleted.
+    menu = openMenu();
+    ASSERT_NE (menu, nullptr);
+    ASSERT_TRUE (choose (findItem (*menu, "Delete preset")));
+    auto* confirmation = findWindow<juce::AlertWindow>();
+    ASSERT_NE (confirmation, nullptr);
+    pressKey (*confirmation, juce::KeyPress::returnKey);
+    EXPECT_FALSE (presetFile.exists());
 }
 } // namespace

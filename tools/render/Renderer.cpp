@@ -6,6 +6,7 @@
 
 #include "GeneratedSignals.h"
 #include "RenderFiles.h"
+#include "presets/PresetLibrary.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterText.h"
 #include "processor/StatePersistence.h"
@@ -53,16 +54,25 @@ int findPresetIndex (juce::AudioProcessor& processor, const juce::String& text)
     return -1;
 }
 
-void applyPreset (juce::AudioProcessor& processor, const juce::String& text)
+void applyPreset (TalvenoriscoAudioProcessor& processor, const juce::String& text)
 {
-    const int index = findPresetIndex (processor, text);
+    if (const int index = findPresetIndex (processor, text); index >= 0)
+        return processor.setCurrentProgram (index);
 
-    if (index < 0)
+    // Not a factory preset: one of the user's, restored as the plugin restores it.
+    const PresetLibrary library;
+    juce::MemoryBlock state;
+
+    if (!library.contains (text))
         failWith ("Unknown preset '" + text + "': use a number from 1 to " +
                   juce::String (processor.getNumPrograms()) + " or one of these names:\n" +
                   listPresets (processor));
 
-    processor.setCurrentProgram (index);
+    if (auto loaded = library.load (text, state); loaded.failed())
+        failWith (loaded.getErrorMessage());
+
+    if (auto restored = processor.restorePreset (state, text); restored.failed())
+        failWith ("The preset '" + text + "' cannot be restored: " + restored.getErrorMessage());
 }
 
 // A saved state is about a kilobyte; reading stops well beyond that, so a
@@ -209,6 +219,10 @@ juce::String listPresets (juce::AudioProcessor& processor)
 
     for (int index = 0; index < processor.getNumPrograms(); ++index)
         text << juce::String (index + 1) << "  " << processor.getProgramName (index) << "\n";
+
+    for (const auto& entry : PresetLibrary().list())
+        text << "user  " << entry.name
+             << (entry.isLoadable() ? "" : " (cannot be loaded: " + entry.problem + ")") << "\n";
 
     return text;
 }

@@ -17,7 +17,7 @@
 /** Called after each block with the fraction of the render done (0 to 1). */
 using ProgressCallback = std::function<void (double)>;
 
-/** The factory presets, one per line: "1  01. Init Default". */
+/** The factory presets, one per line ("1  01. Init Default"), then the user's ("user  My Hall"). */
 juce::String listPresets (juce::AudioProcessor& processor);
 
 /** The parameters in host order, one per line: ID, name, unit, range and

@@ -1,0 +1,3 @@
+target_sources (Talvenorisco PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/ParameterSnapshot.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetLibrary.cpp)
