@@ -299,7 +299,7 @@ juce::String renderUsage()
            "a file whose name begins with '-' goes after --.\n"
            "\n"
            "Options:\n"
-           "  --preset N|NAME     factory preset 1 to 8, or its name\n"
+           "  --preset N|NAME     factory preset 1 to 8 or its name, or a user preset's name\n"
            "  --state FILE        restore a saved state file (as the app's \"Save current state\")\n"
            "  --set ID=VALUE      set a parameter: ID in any case, VALUE as the editor shows it\n"
            "                      (\"55 %\", \"250ms\", \"12 kHz\") or a plain number in its own units\n"
@@ -321,7 +321,7 @@ juce::String renderUsage()
            "                      .ogg has none\n"
            "  --save-state FILE   write the final settings as a state file\n"
            "  --quiet             do not list the written files on stderr\n"
-           "  --list-presets      print the factory presets\n"
+           "  --list-presets      print the factory and user presets\n"
            "  --list-params       print the parameters with their units, ranges and defaults\n"
            "  --version           print the version\n";
 }
