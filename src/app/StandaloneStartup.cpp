@@ -5,24 +5,13 @@
 
 namespace
 {
-// A saved state is about a kilobyte; reading stops well beyond that, so a
-// device or a huge file named by mistake is refused instead of read to its end.
-constexpr juce::int64 maxStateFileBytes = 1 << 20;
-
 juce::Result loadStateFile (TalvenoriscoAudioProcessor& processor, const juce::File& file)
 {
-    juce::FileInputStream in (file);
-
-    if (!in.openedOk())
-        return juce::Result::fail ("cannot read the state file " + file.getFullPathName());
-
     juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, maxStateFileBytes + 1);
+    auto result = StatePersistence::readFile (file, data);
 
-    const auto result =
-        (juce::int64)data.getSize() > maxStateFileBytes
-            ? juce::Result::fail ("it is larger than 1 MB")
-            : StatePersistence::restore (processor.apvts, data.getData(), (int)data.getSize());
+    if (result.wasOk())
+        result = StatePersistence::restore (processor.apvts, data.getData(), (int)data.getSize());
 
     if (result.failed())
         return juce::Result::fail (file.getFullPathName() +

@@ -201,13 +201,14 @@ void PresetBrowser::showMenu (juce::Component& parent, juce::Rectangle<int> targ
 
     // The editor may close while the menu is open: the callback checks it still exists.
     // Over the editor, the menu takes its zoom.
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&parent).withTargetScreenArea (targetScreenArea),
-                        [safeThis = juce::WeakReference<PresetBrowser> (this),
-                         safeParent = juce::Component::SafePointer<juce::Component> (&parent)] (int result)
-                        {
-                            if (safeThis != nullptr && safeParent != nullptr)
-                                safeThis->handleMenuResult (result, *safeParent);
-                        });
+    menu.showMenuAsync (
+        juce::PopupMenu::Options().withTargetComponent (&parent).withTargetScreenArea (targetScreenArea),
+        [safeThis = juce::WeakReference<PresetBrowser> (this),
+         safeParent = juce::Component::SafePointer<juce::Component> (&parent)] (int result)
+        {
+            if (safeThis != nullptr && safeParent != nullptr)
+                safeThis->handleMenuResult (result, *safeParent);
+        });
 }
 
 void PresetBrowser::handleMenuResult (int result, juce::Component& parent)

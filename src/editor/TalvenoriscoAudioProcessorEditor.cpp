@@ -452,7 +452,8 @@ void TalvenoriscoAudioProcessorEditor::stepProgram (int offset)
 void TalvenoriscoAudioProcessorEditor::showPresetMenu()
 {
     // Full editor width, just under the preset bar.
-    presetBrowser.showMenu (*this, localAreaToGlobal (getLocalBounds().withTop (presetMenuTop).withHeight (2)));
+    presetBrowser.showMenu (*this,
+                            localAreaToGlobal (getLocalBounds().withTop (presetMenuTop).withHeight (2)));
 }
 
 void TalvenoriscoAudioProcessorEditor::togglePitchLock()

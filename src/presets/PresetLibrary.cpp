@@ -6,8 +6,6 @@
 
 namespace
 {
-// A saved state is about a kilobyte: anything far larger is not one.
-constexpr juce::int64 maxPresetFileBytes = 1 << 20;
 constexpr int maxNameLength = 100;
 
 // Characters that cannot stand in a file name on one system or another: a preset
@@ -184,16 +182,8 @@ juce::File PresetLibrary::fileFor (const juce::String& name) const
 
 juce::Result PresetLibrary::readState (const juce::File& file, juce::MemoryBlock& state)
 {
-    juce::FileInputStream in (file);
-
-    if (!in.openedOk())
-        return juce::Result::fail ("the file cannot be read");
-
-    state.reset();
-    in.readIntoMemoryBlock (state, maxPresetFileBytes + 1);
-
-    if ((juce::int64)state.getSize() > maxPresetFileBytes)
-        return juce::Result::fail ("it is larger than 1 MB");
+    if (auto read = StatePersistence::readFile (file, state); read.failed())
+        return read;
 
     std::unique_ptr<juce::XmlElement> xml;
 

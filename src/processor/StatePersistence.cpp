@@ -1,6 +1,7 @@
 #include "StatePersistence.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace StatePersistence
 {
@@ -214,6 +215,28 @@ juce::Result restore (juce::AudioProcessorValueTreeState& apvts, const void* dat
     addCurrentValuesOfUnnamedParameters (apvts, tree);
     apvts.replaceState (tree);
     normaliseToPlainValues (apvts);
+    return juce::Result::ok();
+}
+
+juce::Result readFile (const juce::File& file, juce::MemoryBlock& data)
+{
+    // A FIFO or a device would block the reader or never end.
+    std::error_code error;
+
+    if (!std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+        return juce::Result::fail ("it is not a regular file");
+
+    juce::FileInputStream in (file);
+
+    if (!in.openedOk())
+        return juce::Result::fail ("it cannot be read: " + in.getStatus().getErrorMessage());
+
+    data.reset();
+    in.readIntoMemoryBlock (data, (ssize_t)maxFileBytes + 1);
+
+    if (data.getSize() > maxFileBytes)
+        return juce::Result::fail ("it is larger than 1 MB");
+
     return juce::Result::ok();
 }
 } // namespace StatePersistence

@@ -10,6 +10,16 @@ namespace StatePersistence
 /** Replaces the block's content with the blob of the tree's current values. */
 void save (juce::AudioProcessorValueTreeState& apvts, juce::MemoryBlock& destData);
 
+/** A state file is about a kilobyte; reading stops well beyond that. */
+constexpr size_t maxFileBytes = 1 << 20;
+
+/** Reads a state file (a blob as save() writes it) into data. Anything but a
+    regular file (a folder, a FIFO, a device), a file that cannot be read and one
+    larger than maxFileBytes is refused with the reason; the blob itself is not
+    checked here.
+*/
+juce::Result readFile (const juce::File& file, juce::MemoryBlock& data);
+
 /** The XML text of a blob, parsed, or the reason it is refused: it is too short,
     has another magic number, a non-positive length, or text that is not safe to
     parse or not XML.

@@ -40,7 +40,10 @@ struct ScopedXdgHome
 /** A fresh XDG_DATA_HOME: where the user presets live. */
 struct ScopedDataHome : ScopedXdgHome
 {
-    ScopedDataHome() : ScopedXdgHome ("XDG_DATA_HOME") {}
+    ScopedDataHome()
+        : ScopedXdgHome ("XDG_DATA_HOME")
+    {
+    }
 
     juce::File presetFolder() const { return folder.getChildFile ("talvenorisco/presets"); }
 };

@@ -75,16 +75,12 @@ void applyPreset (TalvenoriscoAudioProcessor& processor, const juce::String& tex
         failWith ("The preset '" + text + "' cannot be restored: " + restored.getErrorMessage());
 }
 
-// A saved state is about a kilobyte; reading stops well beyond that, so a
-// huge file named by mistake is refused instead of read to its end.
-constexpr size_t maxStateFileBytes = 1 << 20;
-
 void applyStateFile (TalvenoriscoAudioProcessor& processor, const juce::File& file)
 {
-    const auto data = readRegularFile (file, "--state", maxStateFileBytes);
+    const auto data = readRegularFile (file, "--state", StatePersistence::maxFileBytes);
 
     const auto result =
-        data.getSize() > maxStateFileBytes
+        data.getSize() > StatePersistence::maxFileBytes
             ? juce::Result::fail ("it is larger than 1 MB")
             : StatePersistence::restore (processor.apvts, data.getData(), (int)data.getSize());
 
