@@ -3,6 +3,7 @@
 #include "processor/FactoryPresets.h"
 #include "processor/StatePersistence.h"
 #include "processor/TalvenoriscoAudioProcessor.h"
+#include "settings/XdgFolders.h"
 
 namespace
 {
@@ -45,13 +46,7 @@ PresetLibrary::PresetLibrary (juce::File folderToUse)
 
 juce::File PresetLibrary::defaultFolder()
 {
-    const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-    const auto base =
-        juce::File::isAbsolutePath (dataHome)
-            ? juce::File (dataHome)
-            : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
-
-    return base.getChildFile ("talvenorisco").getChildFile ("presets");
+    return XdgFolders::baseFolder ("XDG_DATA_HOME", ".local/share").getChildFile ("talvenorisco/presets");
 }
 
 std::vector<PresetLibrary::Entry> PresetLibrary::list() const

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "XdgFolders.h"
+
 namespace
 {
 const char* const editorZoomKey = "editorZoom";
@@ -35,15 +37,7 @@ UserSettings::~UserSettings() = default;
 
 juce::File UserSettings::getFolder()
 {
-    const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-
-    // The base directory specification ignores relative paths.
-    const auto base =
-        juce::File::isAbsolutePath (configHome)
-            ? juce::File (configHome)
-            : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
-
-    return base.getChildFile ("talvenorisco");
+    return XdgFolders::baseFolder ("XDG_CONFIG_HOME", ".config").getChildFile ("talvenorisco");
 }
 
 float UserSettings::getEditorZoom() const

@@ -77,12 +77,8 @@ struct PresetMenuTest : ::testing::Test
 
     static juce::AccessibilityHandler* findItem (juce::Component& menu, const juce::String& title)
     {
-        for (auto* item : menu.getChildren())
-            if (auto* handler = item->getAccessibilityHandler();
-                handler != nullptr && handler->getTitle() == title)
-                return handler;
-
-        return nullptr;
+        auto* item = findItemComponent (menu, title);
+        return item != nullptr ? item->getAccessibilityHandler() : nullptr;
     }
 
     static juce::Component* findItemComponent (juce::Component& menu, const juce::String& title)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/TalvenoriscoAudioProcessorEditor.h"
+#include "helpers/MouseEvents.h"
 #include "helpers/ProcessorFixture.h"
 #include "helpers/ScopedDataHome.h"
 #include "presets/PresetLibrary.h"
@@ -37,25 +38,10 @@ struct PresetEditingTest : ::testing::Test
         editor.reset (dynamic_cast<TalvenoriscoAudioProcessorEditor*> (processor.createEditor()));
     }
 
-    juce::MouseEvent eventAt (juce::Point<float> position, juce::Component& target, juce::Point<float> downAt,
-                              juce::ModifierKeys mods = {})
+    static juce::MouseEvent eventAt (juce::Point<float> position, juce::Component& target,
+                                     juce::Point<float> downAt, juce::ModifierKeys mods = {})
     {
-        const auto now = juce::Time::getCurrentTime();
-        return {juce::Desktop::getInstance().getMainMouseSource(),
-                position,
-                mods,
-                juce::MouseInputSource::defaultPressure,
-                0.0f,
-                0.0f,
-                0.0f,
-                0.0f,
-                &target,
-                &target,
-                now,
-                downAt,
-                now,
-                1,
-                position != downAt};
+        return testing_helpers::mouseEventOn (target, position, downAt, mods);
     }
 
     void click (juce::Point<int> editorPoint)

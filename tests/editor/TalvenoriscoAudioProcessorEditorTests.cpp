@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/TalvenoriscoAudioProcessorEditor.h"
+#include "helpers/MouseEvents.h"
 #include "helpers/ProcessorFixture.h"
 #include "style/OrvynKnob.h"
 
@@ -85,22 +86,7 @@ struct EditorTest : ::testing::Test
         auto& target = component != nullptr ? *component : *editor;
         const auto inWindow = holder.getLocalPoint (editor.get(), editorPoint.toFloat());
         const auto position = target.getLocalPoint (&holder, inWindow);
-        const auto now = juce::Time::getCurrentTime();
-        return {juce::Desktop::getInstance().getMainMouseSource(),
-                position,
-                mods,
-                juce::MouseInputSource::defaultPressure,
-                0.0f,
-                0.0f,
-                0.0f,
-                0.0f,
-                &target,
-                &target,
-                now,
-                position,
-                now,
-                clicks,
-                false};
+        return testing_helpers::mouseEventOn (target, position, position, mods, clicks);
     }
 
     void moveTo (juce::Point<int> p, juce::Component* component = nullptr)
