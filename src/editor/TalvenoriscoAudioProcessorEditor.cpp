@@ -55,6 +55,8 @@ TalvenoriscoAudioProcessorEditor::TalvenoriscoAudioProcessorEditor (Talvenorisco
     createAttachments();
     installValueText();
 
+    paintedPitchLock = isPitchLocked();
+    paintedProgram = audioProcessor.getCurrentProgram();
     startTimer (refreshPeriodMs);
 }
 
@@ -176,9 +178,28 @@ void TalvenoriscoAudioProcessorEditor::timerCallback()
         refreshKnobOverlay (slot);
 
     shimmerPitchKnob.updateText();
+    repaintWhatTheHostChanged();
 
     if (hoverTarget == hoverRandomizer)
         repaint (infoPanelArea);
+}
+
+void TalvenoriscoAudioProcessorEditor::repaintWhatTheHostChanged()
+{
+    if (const bool locked = isPitchLocked(); locked != paintedPitchLock)
+    {
+        paintedPitchLock = locked;
+        repaint (padlockArea);
+
+        if (hoverTarget == hoverPitchLock)
+            repaint (infoPanelArea);
+    }
+
+    if (const int program = audioProcessor.getCurrentProgram(); program != paintedProgram)
+    {
+        paintedProgram = program;
+        repaint (presetBarArea);
+    }
 }
 
 void TalvenoriscoAudioProcessorEditor::refreshKnobOverlay (int slot)

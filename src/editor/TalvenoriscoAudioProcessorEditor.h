@@ -36,7 +36,8 @@ public:
     void resized() override;
 
     /** The 33 ms refresh: each knob's randomizer overlay, the shimmer pitch
-        box's format and, while a randomizer is hovered, the info panel.
+        box's format, the padlock and preset bar when the host changed them
+        and, while a randomizer is hovered, the info panel.
     */
     void timerCallback() override;
 
@@ -68,6 +69,11 @@ private:
     void installValueText();
     void refreshKnobOverlay (int slot);
 
+    /** A host may switch the lock or the program without the editor: repaints
+        the padlock and the preset bar when they no longer show what they drew.
+    */
+    void repaintWhatTheHostChanged();
+
     juce::Point<int> editorPosition (const juce::MouseEvent& e);
     void setHoverAndRepaint (int code, int slot);
     void highlight (bool& flag, int code, std::initializer_list<bool*> flagsToClear);
@@ -90,6 +96,8 @@ private:
     bool prevHovered = false;
     bool nextHovered = false;
     bool presetHovered = false;
+    bool paintedPitchLock = false;
+    int paintedProgram = 0;
 
     OrvynKnob predelayKnob, sizeKnob, decayKnob, feedbackKnob, diffusionKnob, mixKnob, lowCutKnob,
         highCutKnob, modKnob, warpKnob, shimmerMixKnob, shimmerPitchKnob;
