@@ -144,8 +144,9 @@ TEST (EngineGlides, MixGlidesWithItsTimeConstant)
     fixture.settings.mix = 1.0f;
     const auto output = fixture.render (constantInput (1.0f, 10000), 512);
 
+    // Before the move the output was the input (1), so the first step counts too.
     EXPECT_LE (largestStep (output, 0, 10000), 1.35f * glideCoefficient * 1.001f);
-    EXPECT_GT (output.getSample (0, 0), 0.99f);
+    EXPECT_LE (1.0f - output.getSample (0, 0), 1.35f * glideCoefficient * 1.001f);
     EXPECT_NEAR (output.getSample (0, 9999), 0.0f, 0.005f) << "eight time constants on";
 }
 
@@ -161,6 +162,7 @@ TEST (EngineGlides, OutputGainRampsOverTwentyMilliseconds)
     const float target = std::pow (10.0f, 0.6f);
     const int rampLength = (int)(EngineTables::outputGainRampSeconds * sampleRate);
     EXPECT_LE (largestStep (output, 0, 2000), (target - 1.0f) / (float)rampLength * 1.001f);
+    EXPECT_LE (output.getSample (0, 0) - 1.0f, (target - 1.0f) / (float)rampLength * 1.001f);
     EXPECT_NEAR (output.getSample (0, rampLength - 2), target - (target - 1.0f) / (float)rampLength, 1.0e-4f);
     EXPECT_NEAR (output.getSample (0, rampLength + 10), target, 1.0e-5f);
 }
@@ -183,6 +185,7 @@ TEST (EngineGlides, FreezeRampsOverFortyMilliseconds)
     // The ramp adds its step up in float: near its end 1 - f is a few percent off.
     const int rampLength = (int)(EngineTables::freezeRampSeconds * sampleRate);
     EXPECT_LE (largestStep (output, 0, 4096), 1.03f / (float)rampLength);
+    EXPECT_LE (output.getSample (0, 0), 1.03f / (float)rampLength) << "the output was 0 before";
     EXPECT_NEAR (output.getSample (0, rampLength / 2), 0.25f, 1.0e-4f);
     EXPECT_EQ (output.getSample (0, rampLength + 10), 0.0f);
 }
