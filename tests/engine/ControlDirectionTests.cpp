@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "helpers/EngineFixture.h"
@@ -221,6 +222,8 @@ TEST_P (ControlDirections, MoveTheTailTheWayTheControlSays)
     const auto& row = GetParam();
     const double first = row.measure (tailOf (row, false));
     const double second = row.measure (tailOf (row, true));
+    RecordProperty ("first", std::to_string (first)); // the figures, in the XML report
+    RecordProperty ("second", std::to_string (second));
 
     if (!std::isnan (row.difference))
     {
