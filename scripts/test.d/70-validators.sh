@@ -7,7 +7,9 @@
 #
 # The validators are looked for in ../shared/tools/validators/ beside the
 # repository (TALVENORISCO_VALIDATORS names another folder). Where neither is
-# there, as on a user's machine, the stage says so and skips.
+# there, as on a user's machine, the stage says so and skips; under CI (CI set)
+# a missing validator fails the stage unless TALVENORISCO_SKIP_VALIDATORS=1
+# says to skip it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -21,6 +23,9 @@ seeds=(0x729ea6 0x1 0x2a)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 if [ ! -e "$pluginval" ] && [ ! -e "$vst3_validator" ]; then
+    if [ -n "${CI:-}" ] && [ "${TALVENORISCO_SKIP_VALIDATORS:-}" != 1 ]; then
+        fail "no plugin validators in $validators under CI (TALVENORISCO_SKIP_VALIDATORS=1 skips this stage)"
+    fi
     echo "SKIP: no plugin validators in $validators (pluginval comes from its GitHub releases,"
     echo "      the VST3 validator from Steinberg's VST3 SDK); this stage did not run"
     exit 0

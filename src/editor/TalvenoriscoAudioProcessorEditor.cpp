@@ -84,6 +84,9 @@ TalvenoriscoAudioProcessorEditor::TalvenoriscoAudioProcessorEditor (Talvenorisco
     userZoom = userSettings.getEditorZoom();
     applyScale();
 
+    paintedPitchLock = isPitchLocked();
+    shownPresetName = presetBrowser.displayName();
+
     startTimer (refreshPeriodMs);
 }
 
@@ -200,16 +203,30 @@ void TalvenoriscoAudioProcessorEditor::timerCallback()
         refreshKnobOverlay (slot);
 
     shimmerPitchKnob.updateText();
+    repaintWhatTheHostChanged();
 
-    // The bar's name follows loads by the host and the modified mark.
+    if (hoverTarget == hoverRandomizer)
+        repaint (infoPanelArea);
+}
+
+void TalvenoriscoAudioProcessorEditor::repaintWhatTheHostChanged()
+{
+    if (const bool locked = isPitchLocked(); locked != paintedPitchLock)
+    {
+        paintedPitchLock = locked;
+        repaint (padlockArea);
+
+        if (hoverTarget == hoverPitchLock)
+            repaint (infoPanelArea);
+    }
+
+    // The bar's name (and the info panel over it) follows presets loaded by the
+    // host and the modified mark.
     if (auto name = presetBrowser.displayName(); name != shownPresetName)
     {
         shownPresetName = name;
         repaint();
     }
-
-    if (hoverTarget == hoverRandomizer)
-        repaint (infoPanelArea);
 }
 
 void TalvenoriscoAudioProcessorEditor::refreshKnobOverlay (int slot)

@@ -58,7 +58,8 @@ public:
     float getTotalScale() const { return hostScale * desktopScale * userZoom; }
 
     /** The 33 ms refresh: each knob's randomizer overlay, the shimmer pitch
-        box's format and, while a randomizer is hovered, the info panel.
+        box's format, the padlock and preset bar when the host changed them
+        and, while a randomizer is hovered, the info panel.
     */
     void timerCallback() override;
 
@@ -89,6 +90,11 @@ private:
     void createAttachments();
     void installValueText();
     void refreshKnobOverlay (int slot);
+
+    /** A host may switch the lock or the program without the editor: repaints
+        the padlock and the preset bar when they no longer show what they drew.
+    */
+    void repaintWhatTheHostChanged();
 
     juce::Point<int> editorPosition (const juce::MouseEvent& e);
     void setHoverAndRepaint (int code, int slot);
@@ -124,6 +130,7 @@ private:
     bool prevHovered = false;
     bool nextHovered = false;
     bool presetHovered = false;
+    bool paintedPitchLock = false;
 
     OrvynKnob predelayKnob, sizeKnob, decayKnob, feedbackKnob, diffusionKnob, mixKnob, lowCutKnob,
         highCutKnob, modKnob, warpKnob, shimmerMixKnob, shimmerPitchKnob;

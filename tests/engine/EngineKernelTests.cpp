@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <limits>
 #include <string>
 #include <vector>
@@ -18,18 +19,8 @@ struct Build
     engine_kernels::Kernel kernel;
 };
 
-/** The builds of the sample loop this processor runs besides the generic one. */
-std::vector<Build> fasterBuilds()
-{
-    std::vector<Build> builds;
-
-    for (const auto& build :
-         {Build{"AVX2", engine_kernels::avx2Kernel()}, Build{"AVX-512", engine_kernels::avx512Kernel()}})
-        if (build.kernel != nullptr)
-            builds.push_back (build);
-
-    return builds;
-}
+const Build fasterBuilds[] = {{"AVX2", engine_kernels::avx2Kernel()},
+                              {"AVX-512", engine_kernels::avx512Kernel()}};
 
 struct Scenario
 {
@@ -92,8 +83,17 @@ juce::AudioBuffer<float> render (const Scenario& scenario, engine_kernels::Kerne
     return output;
 }
 
-TEST (EngineKernels, EveryBuildGivesTheGenericBuildsOutputBitForBit)
+class EngineKernels : public ::testing::TestWithParam<Build>
 {
+};
+
+TEST_P (EngineKernels, GiveTheGenericBuildsOutputBitForBit)
+{
+    const auto build = GetParam();
+
+    if (build.kernel == nullptr)
+        GTEST_SKIP() << "this compiler or processor has no " << build.name << " build: nothing to compare";
+
     // Stereo at a common size runs the tank's overlapped path; mono, three
     // channels, freezing and a room small enough for the reads to reach the
     // newest samples run it sample by sample. Blocks of 17 cut the stretches short.
@@ -108,13 +108,20 @@ TEST (EngineKernels, EveryBuildGivesTheGenericBuildsOutputBitForBit)
     };
 
     for (const auto& scenario : scenarios)
-    {
-        const auto generic = render (scenario, engine_kernels::genericKernel());
-
-        for (const auto& build : fasterBuilds())
-            EXPECT_TRUE (bitIdentical (render (scenario, build.kernel), generic))
-                << build.name << ", " << scenario.name;
-    }
+        EXPECT_TRUE (bitIdentical (render (scenario, build.kernel),
+                                   render (scenario, engine_kernels::genericKernel())))
+            << build.name << ", " << scenario.name;
 }
 
+INSTANTIATE_TEST_SUITE_P (Builds, EngineKernels, ::testing::ValuesIn (fasterBuilds),
+                          [] (const auto& testCase)
+                          {
+                              std::string name; // letters and digits only
+
+                              for (const char* c = testCase.param.name; *c != 0; ++c)
+                                  if (std::isalnum ((unsigned char)*c))
+                                      name += *c;
+
+                              return name;
+                          });
 } // namespace

@@ -259,3 +259,53 @@ TEST (LoopSaturator, LoudTailSagsAndRecovers)
     run (48000, 0.0f);
     EXPECT_LT (saturator.getSagEnvelope(), 0.01f);
 }
+
+// The asymmetry bends both halves of a wave the same way: a DC offset that
+// the blocker after the saturator takes out again, leaving the even harmonics.
+TEST (LoopSaturator, DcBlockerRemovesTheDcOfTheAsymmetry)
+{
+    auto saturator = makeSaturator (1.0f);
+    double sum[LoopSaturator::numCells]{}, power[LoopSaturator::numCells]{};
+    std::vector<float> cell0;
+
+    for (int n = 0; n < 96000; ++n)
+    {
+        saturator.tick();
+        const auto x = 0.5f * (float)std::sin (2.0 * M_PI * 200.0 * n / sampleRate);
+        const auto y = processLanes (saturator, 0, Lanes (x));
+
+        if (n >= 48000)
+        {
+            for (int i = 0; i < LoopSaturator::numCells; ++i)
+            {
+                sum[i] += y[i];
+                power[i] += (double)y[i] * y[i];
+            }
+
+            cell0.push_back (y[0]);
+        }
+    }
+
+    for (int i = 0; i < LoopSaturator::numCells; ++i)
+    {
+        const double mean = sum[i] / 48000.0, rms = std::sqrt (power[i] / 48000.0);
+        EXPECT_LT (std::abs (mean), 1.0e-3 * rms) << "cell " << i;
+    }
+
+    // The asymmetry is there to be removed: the second harmonic shows.
+    const auto amplitudeOfHarmonic = [&cell0] (int harmonic)
+    {
+        double c = 0.0, s = 0.0;
+
+        for (size_t n = 0; n < cell0.size(); ++n)
+        {
+            const double phase = 2.0 * M_PI * 200.0 * harmonic * (double)n / sampleRate;
+            c += cell0[n] * std::cos (phase);
+            s += cell0[n] * std::sin (phase);
+        }
+
+        return std::hypot (c, s);
+    };
+
+    EXPECT_GT (amplitudeOfHarmonic (2), 1.0e-3 * amplitudeOfHarmonic (1));
+}

@@ -292,18 +292,20 @@ TEST_P (EngineAtSampleRate, RunsMonoAndStereoWithMonoAsTheLeftChannel)
     const double sampleRate = GetParam();
     const int numSamples = (int)(0.2 * sampleRate);
     const auto input = makeNoise (2, numSamples, 61);
+    auto settings = busySettings();
+    settings.mix = 1.0f; // no dry path: what is heard is the reverb
 
-    EngineFixture stereo (sampleRate, 2, busySettings());
+    EngineFixture stereo (sampleRate, 2, settings);
     const auto stereoOutput = stereo.render (input, 512);
 
     ASSERT_TRUE (allFinite (stereoOutput)) << "rate " << sampleRate << ", seed 61";
-    EXPECT_GT (rms (stereoOutput, numSamples / 2, numSamples / 2), 0.01) << "rate " << sampleRate;
+    EXPECT_GT (rms (stereoOutput, numSamples / 2, numSamples / 2), 2.0e-4) << "rate " << sampleRate;
     EXPECT_LT (peak (stereoOutput, 0), 8.0) << "rate " << sampleRate;
 
     juce::AudioBuffer<float> monoInput (1, numSamples);
     monoInput.copyFrom (0, 0, input, 0, 0, numSamples);
 
-    EngineFixture mono (sampleRate, 1, busySettings());
+    EngineFixture mono (sampleRate, 1, settings);
     const auto monoOutput = mono.render (monoInput, 512);
 
     for (int n = 0; n < numSamples; ++n)

@@ -375,10 +375,8 @@ TEST_P (Lv2ParameterValues, TheNextBlockReportsEveryParameterOnce)
 
     for (const auto& [id, value] : GetParam().expectedValues (host))
     {
-        if (reported.count (id) != 0)
-        {
-            EXPECT_FLOAT_EQ (reported.at (id), value) << id;
-        }
+        ASSERT_EQ (reported.count (id), 1u) << id << " was expected but not reported";
+        EXPECT_FLOAT_EQ (reported.at (id), value) << id;
     }
 
     EXPECT_TRUE (host.runBlock().empty()) << "a block with nothing changed reports nothing";

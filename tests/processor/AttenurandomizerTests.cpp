@@ -74,16 +74,24 @@ TEST (Attenurandomizer, WindowFoldsAtTheEdges)
 
 TEST (Attenurandomizer, AllAmountsZeroPassEveryValueThroughExactly)
 {
+    // In slot order, a value no other control shares.
+    const std::pair<const char*, float> settings[] = {
+        {"PREDELAY", 12.5f},  {"SIZE", 2.2f},  {"DECAY", 0.61f},       {"FEEDBACK", 0.93f},
+        {"DIFFUSION", 0.37f}, {"MIX", 0.74f},  {"LOWCUT", 137.5f},     {"HIGHCUT", 5100.0f},
+        {"MOD", 1.6f},        {"WARP", 0.29f}, {"SHIMMER_MIX", 0.18f}, {"SHIMMER_PITCH", -3.37f}};
     RenderFixture fixture;
     auto& processor = fixture.processor;
-    setPlain (processor, "LOWCUT", 137.5f);
-    setPlain (processor, "SHIMMER_PITCH", -3.37f);
+
+    for (const auto& [id, value] : settings)
+        setPlain (processor, id, value);
+
     processSilence (processor, 512);
 
     for (int slot = 0; slot < numSlots; ++slot)
     {
         EXPECT_EQ (processor.liveNormalised[(size_t)slot].load(), -1.0f) << slot;
-        EXPECT_EQ (processor.liveValues[(size_t)slot].load(), processor.plainSlotValue (slot)) << slot;
+        EXPECT_FLOAT_EQ (processor.liveValues[(size_t)slot].load(), settings[slot].second)
+            << settings[slot].first;
     }
 }
 
@@ -123,7 +131,7 @@ TEST (Attenurandomizer, AmountStepActivatesTheSlotOneBlockLater)
     setPlain (processor, "DECAY_RND", 1.0f);
     processSilence (processor, 512); // the block that first sees the amount still uses the plain value
     EXPECT_EQ (processor.liveNormalised[decaySlot].load(), -1.0f);
-    EXPECT_EQ (processor.liveValues[decaySlot].load(), processor.plainSlotValue (decaySlot));
+    EXPECT_FLOAT_EQ (processor.liveValues[decaySlot].load(), 0.5f); // DECAY's default
 
     processSilence (processor, 512);
     EXPECT_GE (processor.liveNormalised[decaySlot].load(), 0.0f);
@@ -133,7 +141,7 @@ TEST (Attenurandomizer, AmountStepActivatesTheSlotOneBlockLater)
     for (int block = 0; block < 100; ++block)
         processSilence (processor, 512);
     EXPECT_EQ (processor.liveNormalised[decaySlot].load(), -1.0f);
-    EXPECT_EQ (processor.liveValues[decaySlot].load(), processor.plainSlotValue (decaySlot));
+    EXPECT_FLOAT_EQ (processor.liveValues[decaySlot].load(), 0.5f); // DECAY's default
 }
 
 TEST (Attenurandomizer, SequenceRepeatsAfterPrepareAndAcrossProcessors)

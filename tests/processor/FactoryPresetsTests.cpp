@@ -74,6 +74,88 @@ TEST (FactoryPresets, NamesAndSwitches)
         EXPECT_EQ (preset.amounts[(size_t)mixSlot], 0.0f) << preset.name;
 }
 
+TEST (FactoryPresets, SetTheDesignedValuesOfEachParameter)
+{
+    // Two programs' values, written out by parameter ID rather than read from
+    // the table the processor applies.
+    struct DesignedProgram
+    {
+        int program;
+        std::vector<std::pair<const char*, float>> values;
+    };
+
+    const DesignedProgram designed[] = {
+        {3,
+         {{"PREDELAY", 15.0f},
+          {"SIZE", 12.0f},
+          {"DECAY", 0.94f},
+          {"FEEDBACK", 0.95f},
+          {"DIFFUSION", 0.6f},
+          {"MIX", 0.6f},
+          {"LOWCUT", 20.0f},
+          {"HIGHCUT", 3200.0f},
+          {"MOD", 3.2f},
+          {"WARP", 0.45f},
+          {"SHIMMER_MIX", 0.75f},
+          {"SHIMMER_PITCH", -12.0f},
+          {"SHIMMER_PITCH_LOCK", 1},
+          {"REVERSE", 0},
+          {"FREEZE", 0},
+          {"OUTGAIN", 0.0f},
+          {"PREDELAY_RND", 0.0f},
+          {"SIZE_RND", 0.25f},
+          {"DECAY_RND", 0.1f},
+          {"FEEDBACK_RND", 0.2f},
+          {"DIFFUSION_RND", 0.0f},
+          {"MIX_RND", 0.0f},
+          {"LOWCUT_RND", 0.0f},
+          {"HIGHCUT_RND", 0.35f},
+          {"MOD_RND", 0.25f},
+          {"WARP_RND", 0.4f},
+          {"SHIMMER_MIX_RND", 0.2f},
+          {"SHIMMER_PITCH_RND", 0.0f}}},
+        {5,
+         {{"PREDELAY", 35.0f},
+          {"SIZE", 4.2f},
+          {"DECAY", 0.82f},
+          {"FEEDBACK", 0.86f},
+          {"DIFFUSION", 0.78f},
+          {"MIX", 0.5f},
+          {"LOWCUT", 95.0f},
+          {"HIGHCUT", 9500.0f},
+          {"MOD", 2.8f},
+          {"WARP", 0.35f},
+          {"SHIMMER_MIX", 0.45f},
+          {"SHIMMER_PITCH", 5.0f},
+          {"SHIMMER_PITCH_LOCK", 0},
+          {"REVERSE", 0},
+          {"FREEZE", 0},
+          {"OUTGAIN", 0.0f},
+          {"PREDELAY_RND", -0.45f},
+          {"SIZE_RND", -0.55f},
+          {"DECAY_RND", 0.35f},
+          {"FEEDBACK_RND", -0.3f},
+          {"DIFFUSION_RND", 0.4f},
+          {"MIX_RND", 0.0f},
+          {"LOWCUT_RND", -0.5f},
+          {"HIGHCUT_RND", -0.6f},
+          {"MOD_RND", 0.3f},
+          {"WARP_RND", -0.45f},
+          {"SHIMMER_MIX_RND", 0.6f},
+          {"SHIMMER_PITCH_RND", -0.7f}}},
+    };
+
+    for (const auto& [program, values] : designed)
+    {
+        TalvenoriscoAudioProcessor processor;
+        processor.setCurrentProgram (program);
+        ASSERT_EQ (values.size(), (size_t)processor.getParameters().size());
+
+        for (const auto& [id, value] : values)
+            EXPECT_NEAR (getPlain (processor, id), value, 1.0e-5f) << "program " << program << ", " << id;
+    }
+}
+
 TEST (FactoryPresets, OutOfRangeProgramsChangeNothing)
 {
     TalvenoriscoAudioProcessor processor;

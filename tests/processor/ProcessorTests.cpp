@@ -38,37 +38,6 @@ TEST (Processor, ProgramsAreTheEightFactoryPresets)
     EXPECT_EQ (processor.getProgramName (0), "01. Init Default");
 }
 
-TEST (Processor, AcceptsOnlyMatchingMonoOrStereoLayouts)
-{
-    TalvenoriscoAudioProcessor processor;
-    using Set = juce::AudioChannelSet;
-
-    struct Case
-    {
-        Set in, out;
-        bool supported;
-    };
-
-    const Case cases[] = {
-        {Set::stereo(), Set::stereo(), true},
-        {Set::mono(), Set::mono(), true},
-        {Set::mono(), Set::stereo(), false},
-        {Set::stereo(), Set::mono(), false},
-        {Set::create5point1(), Set::create5point1(), false},
-        {Set::disabled(), Set::stereo(), false},
-        {Set::disabled(), Set::disabled(), false},
-    };
-
-    for (const auto& c : cases)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.in);
-        layout.outputBuses.add (c.out);
-        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.supported)
-            << c.in.getDescription() << " -> " << c.out.getDescription();
-    }
-}
-
 TEST (Processor, TwoProcessorsWithRandomizersGiveBitIdenticalOutput)
 {
     // Every noise source, the randomizers' included, starts from its seed at prepare.

@@ -208,12 +208,13 @@ TEST (StatePersistence, NonFiniteValuesLeaveTheirParametersAlone)
 {
     TalvenoriscoAudioProcessor processor;
     setPlain (processor, "SIZE", 2.0f);
+    setPlain (processor, "DECAY", 0.7f);
     const auto blob = blobOf (R"(<Parameters><PARAM id="SIZE" value="nan"/><PARAM id="DECAY" value="inf"/>)"
                               R"(<PARAM id="MIX" value="0.2"/></Parameters>)");
     processor.setStateInformation (blob.getData(), (int)blob.getSize());
 
     EXPECT_FLOAT_EQ (getPlain (processor, "SIZE"), 2.0f);
-    EXPECT_FLOAT_EQ (getPlain (processor, "DECAY"), 0.5f);
+    EXPECT_FLOAT_EQ (getPlain (processor, "DECAY"), 0.7f);
     EXPECT_FLOAT_EQ (getPlain (processor, "MIX"), 0.2f);
 }
 

@@ -797,7 +797,8 @@ TEST_F (RenderCommandTest, DemoRenderIsStereoFiniteAndAudible)
     EXPECT_EQ (rendered.audio.getNumChannels(), 2);
     EXPECT_EQ (rendered.audio.getNumSamples(), 3 * 48000);
     EXPECT_TRUE (testing_helpers::allFinite (rendered.audio));
-    EXPECT_GT (rendered.audio.getRMSLevel (0, 0, rendered.audio.getNumSamples()), 0.01f);
+    // The last second is the tail after the demo: the reverb alone.
+    EXPECT_GT (rendered.audio.getRMSLevel (0, 2 * 48000, 48000), 0.01f);
 }
 
 //==============================================================================

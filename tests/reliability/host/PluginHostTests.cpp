@@ -86,7 +86,7 @@ std::unique_ptr<juce::AudioPluginFormatManager> HostedPlugin::formats;
 
 /** Renders seeded noise through a prepared instance in blocks; the result. */
 juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize,
-                                 int numSamples)
+                                 int numSamples, int numNoiseSamples = -1)
 {
     plugin.setRateAndBufferSizeDetails (sampleRate, blockSize);
     plugin.prepareToPlay (sampleRate, blockSize);
@@ -95,9 +95,11 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, double sampl
     juce::AudioBuffer<float> output (channels, numSamples);
     juce::Random random (42);
 
+    // Noise, then silence after numNoiseSamples (if not -1).
     for (int channel = 0; channel < channels; ++channel)
         for (int i = 0; i < numSamples; ++i)
-            output.setSample (channel, i, random.nextFloat() - 0.5f);
+            output.setSample (channel, i,
+                              numNoiseSamples < 0 || i < numNoiseSamples ? random.nextFloat() - 0.5f : 0.0f);
 
     juce::MidiBuffer midi;
 
@@ -210,18 +212,21 @@ TEST_P (HostedPlugin, ProcessesAtHostRatesAndBlockSizes)
     for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0})
         for (const int blockSize : {1, 31, 512, 4096})
         {
-            const auto output = render (*plugin, rate, blockSize, 8192);
-            float peak = 0.0f;
+            // The input stops at 2048 samples: the tail after it is the reverb alone.
+            const auto output = render (*plugin, rate, blockSize, 8192, 2048);
+            float tailPeak = 0.0f;
 
             for (int channel = 0; channel < output.getNumChannels(); ++channel)
                 for (int i = 0; i < output.getNumSamples(); ++i)
                 {
                     ASSERT_TRUE (std::isfinite (output.getSample (channel, i)))
                         << rate << " Hz, " << blockSize;
-                    peak = std::max (peak, std::abs (output.getSample (channel, i)));
+
+                    if (i >= 2048)
+                        tailPeak = std::max (tailPeak, std::abs (output.getSample (channel, i)));
                 }
 
-            EXPECT_GT (peak, 0.01f) << rate << " Hz, blocks of " << blockSize;
+            EXPECT_GT (tailPeak, 0.001f) << rate << " Hz, blocks of " << blockSize;
         }
 }
 
