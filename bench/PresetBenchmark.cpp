@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the burst test signal through every factory preset at 48 kHz stereo
 // in blocks of 512 and reports the real-time factor (seconds of audio per CPU
 // second of the block loop), the resident memory, the time prepareToPlay

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Golden renders that guard restructuring of the engine: every factory preset
 // at 44.1, 48 and 96 kHz in blocks of 1, 17, 512 and 4096, plus a few
 // scenarios that reach corners the presets do not (preset changes while

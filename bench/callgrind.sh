@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Instructions per stereo frame of every factory preset, exact and repeatable:
 # valgrind's callgrind counts only the block loop of talvenorisco_bench (its
 # instrumentation is switched on around that loop alone). Writes one

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Instructions per stereo frame in each stage of the engine's sample loop.
 
 The stages are inlined into one function, so callgrind's per-function

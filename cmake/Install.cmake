@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install rules and the Debian package.
 #
 #   cmake --install build --prefix /usr/local           system-wide layout under a prefix:

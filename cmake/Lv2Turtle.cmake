@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Completes and corrects the Turtle that the framework's LV2 helper writes into
 # the bundle after each link, so that hosts file the plugin as a reverb, read
 # its licence and author, and lv2_validate finds no error in the bundle.

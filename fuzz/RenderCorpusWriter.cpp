@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed corpus of the render fuzzer: short valid files of many
 // formats the renderer reads (WAV 8, 16, 24 and 32-bit integer and 32-bit
 // float; AIFF 8, 16, 24 and 32-bit integer, little-endian "sowt" and float

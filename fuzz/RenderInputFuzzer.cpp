@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the renderer's input path: whatever bytes an input file
 // holds, they go through the program's own option parsing and libsndfile's
 // reader with the renderer's checks,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed corpus of the state fuzzer: the real blobs of the eight
 // factory presets and of the defaults, plus malformed ones that probe each
 // rule of the restore (magic, length field, XML, root name, values).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for setStateInformation: whatever bytes a host or a
 // damaged session file hands over, nothing crashes, a blob that is not a
 // parameter state leaves every parameter exactly as it was, an accepted one

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared steps of the scripts that drive the standalone application in a
 # virtual display. Source it after defining fail() and starting the
 # application with its pid in app_pid.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the fuzzing stages (scripts/test.d/40-fuzz-state.sh and
 # 45-fuzz-render.sh). Their fuzzers live in one tree, build-fuzz/, compiled
 # with clang 14, libFuzzer and AddressSanitizer (one more compile of the

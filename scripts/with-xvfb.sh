@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command in a fresh virtual X display. A bare X server has no window
 # manager, so the window-manager atoms the framework looks up do not exist yet
 # and an X error would end a program that has no error handler of its own (a

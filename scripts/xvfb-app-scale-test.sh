@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the standalone application in a virtual X display that has no XSettings
 # daemon, as under a plain window manager on a high-resolution screen: with
 # GDK_SCALE=2, or with Xft.dpi: 192 in the X resources, the window must open at

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the standalone application in a virtual X display: checks that its
 # window opens at least as large as the editor, saves a screenshot of the
 # screen, then closes the window and checks that the application exits

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install and package stage, on the Release tree that CTest used: both install
 # layouts (system-wide under a prefix, and per user), then the Debian package.
 # The package is unpacked into a temporary root (dpkg -x) and used from there

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # ThreadSanitizer stage: builds the concurrency test in its own tree
 # (build-tsan/, everything instrumented, one more compile of the framework)
 # and runs it. The audio thread processes without pause while the message

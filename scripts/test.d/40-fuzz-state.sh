@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzing stage: builds the state fuzzer in the fuzzing tree (see
 # scripts/fuzz-tree.sh), writes the seed corpus of real and malformed blobs and
 # fuzzes setStateInformation for a bounded time. A crash, a sanitizer report, a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzing stage: builds the render fuzzer in the fuzzing tree (see
 # scripts/fuzz-tree.sh), writes the seed corpus of valid WAV and AIFF files of
 # every sample format the renderer reads and of damaged ones, and fuzzes the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The built VST3 and LV2 bundles as a host loads them: bus layouts, processing
 # at host rates and block sizes, state moved between instances. The test
 # program hosts plugins, so it compiles its own copy of the framework with

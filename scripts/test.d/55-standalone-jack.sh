@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The standalone app on JACK, with no display: a private JACK server (dummy
 # driver, its own server name "talvenorisco-test", so a user's server is never
 # touched) runs the app headless beside the project's JACK probe

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Crash safety of the standalone application, in a virtual X display: it is
 # started again and again; each time its window (and with it the editor) is
 # hidden and shown while it runs and a preset arrow is clicked, then the

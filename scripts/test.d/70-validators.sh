@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plugin validators on the built VST3 bundle: pluginval at strictness level 10
 # in a virtual X display (its editor tests open windows), once per fixed seed,
 # each run covering 44.1, 48 and 96 kHz with blocks of 1, 64, 480, 512 and 4096

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The app's command line and start-up steps live in the shared library so the
 # tests can use them too; the application class belongs to the standalone
 # target only (see TalvenoriscoStandaloneApp.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The standalone app: the framework's standalone window with a command line in
 // front of it, and a headless mode that runs the same plugin holder without any
 // window until SIGINT or SIGTERM.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's sample loop for processors with AVX2: eight lanes in one
 // 256-bit register, and gathered loads for the delay reads. This file alone
 // is compiled for AVX2 (-mavx2, see Sources.cmake); without fused

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's sample loop for processors with AVX-512 F and VL: the AVX2
 // code on the same 256-bit vectors, with twice the registers to keep the two
 // interleaved tank halves of a sample out of memory, and mask registers for

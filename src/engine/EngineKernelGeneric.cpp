@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's sample loop for any processor: eight lanes in two 128-bit
 // vectors where the processor has them, one by one otherwise.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 /** Sine and cosine for the per-sample oscillators (line LFOs, tape voices,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "InputDiffuserBank.h"
 
 void InputDiffuserBank::prepare (int newLength, int numChannels)

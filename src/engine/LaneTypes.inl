@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Eight floats processed as one: the tank's eight lines side by side.
 //
 // This file has no include guard on purpose. It is included once per

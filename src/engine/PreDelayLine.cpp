@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PreDelayLine.h"
 
 void PreDelayLine::prepare (double newSampleRate, float maximumDelayMs, int numChannels)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reverb engine: what is prepared and what the stages are handed once per
 // block. The order in which they run for every sample and channel is the
 // sample loop's (EngineKernel.h).

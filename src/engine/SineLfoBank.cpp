@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SineLfoBank.h"
 
 void SineLfoBank::prepare (double newSampleRate, const float* newRatesHz) noexcept

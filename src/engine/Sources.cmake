@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 set (talvenorisco_engine_sources
     ${CMAKE_CURRENT_LIST_DIR}/ReverbEngine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EngineKernelGeneric.cpp

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 target_sources (Talvenorisco PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Attenurandomizer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FactoryPresets.cpp

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Look and feel, knob and fader classes and the editor's painting.
 target_sources (Talvenorisco PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/EditorPainting.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A JACK client for the standalone app's JACK test stage: it plays a sound
 // file into the app's inputs and records what comes back from its outputs.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Compares what the standalone app recorded through JACK with what the renderer
 wrote for the same input and sound.
 

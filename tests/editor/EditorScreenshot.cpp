@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the README's screenshot: the editor at its real size with the
 // "03. Angelic Cathedral" preset, its randomizers running for a second of audio
 // so the knobs show their live positions. Usage: talvenorisco_editor_screenshot <out.png>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editor tests that need a real display (run under Xvfb): the preset and zoom
 // menus are desktop windows of their own, and the zoom and user-preset tests
 // drive a real pointer with xdotool.

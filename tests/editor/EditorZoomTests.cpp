@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's zoom without a display: its steps and keys, the host's scale,
 // the remembered setting, sharp drawing at 200 %, the embedded faces and the
 // info texts' fit.

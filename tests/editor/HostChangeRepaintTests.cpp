@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a host changes behind the editor's back shows on the screen: the
 // pixels of a real window (read back from the X display after the message
 // loop has run) follow the pitch lock and the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preset bar with user presets, its modified mark, and undo and redo of
 // the editor's own edits.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One value language: the same strings typed into the editor's value boxes and
 // given to the renderer's --set give the same values, and the same refusals.
 

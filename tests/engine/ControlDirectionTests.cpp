@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each control moves what can be heard in the direction its name promises:
 // two settings of one control, the same input, and one measure taken on the
 // wet tail after the input has ended.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's output laws, checked against their formulas: the dry/wet mix,
 // the output gain, and the glides that keep a moved control from clicking.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The AVX2 and AVX-512 builds of the engine's sample loop must keep to
 # themselves: any shared (weak) definition one of them exports could be picked
 # by the linker for the other builds too, which would then run instructions

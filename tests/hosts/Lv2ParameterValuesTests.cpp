@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an LV2 host learns of the plugin's parameter values. The framework's LV2
 // wrapper has no control port per parameter: it tells the host a parameter's
 // value in a patch:Set message on its notify port. This host finds the built

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Snapshots of every parameter: what a preset sets and what an undo step puts back.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's preset folder: where it is, what it accepts, how it survives damage,
 // and that a saved preset sounds exactly as the state it was saved from.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which plugin wrappers are told every parameter's value after the processor is
 // prepared and after a state restore: the LV2 wrapper forwards such reports to
 // its host as patch:Set messages; the others must not see them.

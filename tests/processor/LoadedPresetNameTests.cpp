@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state records the preset last loaded, as one attribute older versions ignore.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every parameter reaches the engine as the setting it names: a processor
 // with every control away from its default, and no randomizer, sounds bit
 // for bit like an engine handed those plain values by hand.

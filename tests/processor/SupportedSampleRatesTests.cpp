@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A host may hand the processor any sample rate. The engine's memories grow
 // with the rate, so whatever the rate, a prepare must stay within a fixed
 // memory budget and the audio that follows must be finite. Each rate runs in a

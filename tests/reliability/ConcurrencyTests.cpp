@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio thread processes without pause while the message thread opens and
 // closes editors (their timers running), applies presets, saves and restores
 // state and moves parameters. Built with ThreadSanitizer (build-tsan/) this

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio path neither allocates, frees nor locks: counted around every
 // processBlock call while the message side switches presets, restores state
 // and sweeps parameters between blocks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Randomised automation soak: all 28 parameters jump between extremes every
 // few blocks, switches toggle, presets change and state is restored, while the
 // input cycles through loud noise, silence, DC, full-scale squares,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a strict plugin validator checks, done against the processor itself:
 // lifecycles, rates and block sizes, automation, state, bus layouts, tail and
 // latency.

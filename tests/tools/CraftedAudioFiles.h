@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // WAV and AIFF files byte by byte, with every header field under the caller's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renderer as a user meets it: the built program run as a child process on
 // generated files, plus its render step called directly for block-size checks.
 

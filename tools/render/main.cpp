@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // talvenorisco-render: runs the plugin's processor offline on a file, an
 // impulse or a generated drum pattern, and writes the result as an audio file.
 

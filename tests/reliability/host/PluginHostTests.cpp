@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built VST3 and LV2 bundles seen from a host: loaded through the
 // framework's own plugin hosting exactly as a DAW loads them, then asked for
 // their name, parameters, programs, tail and layouts, run at several rates
