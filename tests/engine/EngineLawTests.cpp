@@ -13,27 +13,11 @@
 
 namespace
 {
+using testing_helpers::busySettings;
 using testing_helpers::EngineFixture;
 using testing_helpers::makeNoise;
 
 constexpr double sampleRate = 48000.0;
-
-/** Settings that run every stage but freeze. */
-EngineSettings busySettings()
-{
-    EngineSettings settings;
-    settings.size = 0.7f;
-    settings.feedback = 1.0f;
-    settings.diffusion = 0.8f;
-    settings.modDepthMs = 3.0f;
-    settings.preDelayMs = 20.0f;
-    settings.lowCutHz = 100.0f;
-    settings.highCutHz = 9000.0f;
-    settings.warp = 0.7f;
-    settings.shimmerMix = 0.5f;
-    settings.reverse = true;
-    return settings;
-}
 
 juce::AudioBuffer<float> render (EngineSettings settings, const juce::AudioBuffer<float>& input)
 {

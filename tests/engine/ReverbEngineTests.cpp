@@ -18,21 +18,11 @@ using testing_helpers::makeNoise;
 using testing_helpers::makeSilence;
 using testing_helpers::rms;
 
-/** Busy settings that run every stage: drive, shimmer, tape, reverse, modulation. */
-EngineSettings busySettings()
+/** Busy settings that run every stage, with some of the dry path in the mix. */
+EngineSettings busyMixedSettings()
 {
-    EngineSettings settings;
-    settings.size = 0.7f;
+    auto settings = testing_helpers::busySettings();
     settings.mix = 0.6f;
-    settings.feedback = 1.0f;
-    settings.diffusion = 0.8f;
-    settings.modDepthMs = 3.0f;
-    settings.preDelayMs = 20.0f;
-    settings.lowCutHz = 100.0f;
-    settings.highCutHz = 9000.0f;
-    settings.warp = 0.7f;
-    settings.shimmerMix = 0.5f;
-    settings.reverse = true;
     return settings;
 }
 
@@ -70,7 +60,7 @@ double inputDiffusionMs (int channel)
 //==============================================================================
 TEST (ReverbEngine, MixZeroReturnsTheInputBitForBit)
 {
-    for (auto settings : {EngineSettings{}, busySettings()})
+    for (auto settings : {EngineSettings{}, busyMixedSettings()})
     {
         settings.mix = 0.0f;
         EngineFixture fixture (48000.0, 2, settings);
@@ -210,7 +200,7 @@ TEST (ReverbEngine, OverdrivenFeedbackSustainsButStaysBounded)
 
 TEST (ReverbEngine, TwoEnginesGiveBitIdenticalOutput)
 {
-    EngineFixture first (48000.0, 2, busySettings()), second (48000.0, 2, busySettings());
+    EngineFixture first (48000.0, 2, busyMixedSettings()), second (48000.0, 2, busyMixedSettings());
     const auto input = makeNoise (2, 24000, 31);
     EXPECT_TRUE (bitIdentical (first.render (input, 512), second.render (input, 512))) << "seed 31";
 }
@@ -220,7 +210,7 @@ TEST (ReverbEngine, ResetSoundsLikeAFreshPrepare)
     // Reset clears the memories and restarts every oscillator and noise source,
     // with the glides at the settings last handed in.
     const auto input = makeNoise (2, 24000, 33);
-    EngineFixture used (48000.0, 2, busySettings());
+    EngineFixture used (48000.0, 2, busyMixedSettings());
     used.render (input, 512);
     used.settings.size = 2.5f;
     used.settings.shimmerPitchSemitones = -5.0f;
@@ -238,7 +228,7 @@ TEST (ReverbEngine, BlockSizeDoesNotChangeTheOutput)
 
     for (const int blockSize : {4096, 1, 17, 512})
     {
-        EngineFixture fixture (48000.0, 2, busySettings());
+        EngineFixture fixture (48000.0, 2, busyMixedSettings());
         outputs.push_back (fixture.render (input, blockSize));
         EXPECT_TRUE (bitIdentical (outputs.front(), outputs.back()))
             << "block size " << blockSize << ", seed 41";
@@ -249,7 +239,7 @@ TEST (ReverbEngine, EmptyBlocksChangeNoAudioState)
 {
     // A block of no samples only refreshes the per-block settings.
     const auto input = makeNoise (2, 8192, 43);
-    EngineFixture plain (48000.0, 2, busySettings()), interrupted (48000.0, 2, busySettings());
+    EngineFixture plain (48000.0, 2, busyMixedSettings()), interrupted (48000.0, 2, busyMixedSettings());
     juce::AudioBuffer<float> output (input);
 
     for (int start = 0; start < output.getNumSamples(); start += 512)
@@ -275,7 +265,7 @@ TEST (ReverbEngine, NonFiniteInputSamplesAreSilence)
         zeroed.setSample (k % 2, n, 0.0f);
     }
 
-    EngineFixture hit (48000.0, 2, busySettings()), clean (48000.0, 2, busySettings());
+    EngineFixture hit (48000.0, 2, busyMixedSettings()), clean (48000.0, 2, busyMixedSettings());
 
     const auto output = hit.render (input, 512);
     EXPECT_TRUE (allFinite (output)) << "seed 51";
@@ -293,7 +283,7 @@ TEST_P (EngineAtSampleRate, RunsMonoAndStereoWithMonoAsTheLeftChannel)
     const double sampleRate = GetParam();
     const int numSamples = (int)(0.2 * sampleRate);
     const auto input = makeNoise (2, numSamples, 61);
-    auto settings = busySettings();
+    auto settings = busyMixedSettings();
     settings.mix = 1.0f; // no dry path: what is heard is the reverb
 
     EngineFixture stereo (sampleRate, 2, settings);

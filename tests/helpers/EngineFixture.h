@@ -8,6 +8,23 @@
 
 namespace testing_helpers
 {
+/** Settings that run every stage but freeze: drive, shimmer, tape, reverse, modulation. */
+inline EngineSettings busySettings()
+{
+    EngineSettings settings;
+    settings.size = 0.7f;
+    settings.feedback = 1.0f;
+    settings.diffusion = 0.8f;
+    settings.modDepthMs = 3.0f;
+    settings.preDelayMs = 20.0f;
+    settings.lowCutHz = 100.0f;
+    settings.highCutHz = 9000.0f;
+    settings.warp = 0.7f;
+    settings.shimmerMix = 0.5f;
+    settings.reverse = true;
+    return settings;
+}
+
 /** A reverb engine prepared at a rate and channel count with settings that a
     test may change between renders (and a build of its sample loop, if not
     the fastest), and a render helper that feeds a whole signal through in
