@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string_view>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -836,6 +837,13 @@ TEST_P (RenderFormatTest, WritesTheRequestedFormat)
 
     SndfileHandle written (file (format.fileName).getFullPathName().toRawUTF8());
     EXPECT_EQ (written.format(), format.expectedFormat) << std::hex << written.format();
+
+    // A PEAK chunk holds the time of writing: the same render would give other bytes a second later.
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file (format.fileName).loadFileAsData (bytes));
+    const std::string_view content (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    EXPECT_EQ (content.find ("PEAK"), std::string_view::npos) << format.fileName;
+    EXPECT_EQ (content.find ("peak"), std::string_view::npos) << format.fileName;
 
     const auto rendered = readAudioFile (file (format.fileName));
     ASSERT_EQ (rendered.audio.getNumSamples(), input.getNumSamples());

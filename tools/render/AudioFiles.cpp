@@ -212,6 +212,9 @@ void writeAudioFile (const juce::AudioBuffer<float>& audio, double sampleRate, i
     // Floats beyond full scale stay as they are in float files; integer files clip them.
     sound.command (SFC_SET_CLIPPING, nullptr, SF_TRUE);
 
+    // No PEAK chunk: it holds the time of writing, and the same render must give the same bytes.
+    sound.command (SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+
     std::vector<float> interleaved ((size_t)framesPerRead * (size_t)numChannels);
 
     for (int start = 0; start < audio.getNumSamples(); start += (int)framesPerRead)
