@@ -3,12 +3,12 @@
 
 #include <juce_core/juce_core.h>
 
-/** The user's folders as the XDG base directory specification names them. */
+/** The user's folders as the freedesktop.org base directory rules name them. */
 namespace XdgFolders
 {
 /** The folder a variable such as XDG_CONFIG_HOME names, or homeFallback under
     the home folder (".config") when it is unset or not an absolute path, which
-    the specification says to ignore.
+    those rules say to ignore.
 */
 inline juce::File baseFolder (const char* variable, const char* homeFallback)
 {
