@@ -54,7 +54,7 @@ expect_window_at_scale() {
 GDK_SCALE=2 expect_window_at_scale 2 "GDK_SCALE=2"
 
 echo "Xft.dpi: 192" | xrdb -merge
-xrdb -query | grep -q '^Xft.dpi:[[:space:]]*192$' || fail "the X resource was not set"
+grep -q '^Xft.dpi:[[:space:]]*192$' <<< "$(xrdb -query)" || fail "the X resource was not set"
 expect_window_at_scale 2 "Xft.dpi: 192"
 GDK_SCALE=1 expect_window_at_scale 1 "GDK_SCALE=1 before Xft.dpi: 192"
 

@@ -237,9 +237,14 @@ juce::String outputGainText (double decibels)
     return withPlusSign (decibels, fixedDecimals (decibels, 1)) + " dB";
 }
 
+int amountPercent (float amount)
+{
+    return (int)std::roundf (amount * 100.0f);
+}
+
 juce::String amountText (double amount)
 {
-    const auto percent = (juce::int64)std::round (amount * 100.0);
+    const auto percent = amountPercent ((float)amount);
     return (percent > 0 ? "+" : "") + juce::String (percent) + "%";
 }
 

@@ -36,7 +36,11 @@ juce::String modulationText (double milliseconds);                  // "2.00 ms"
 juce::String shimmerPitchText (double semitones, bool pitchLocked); // "+12 st" locked, "+12.00 st" free
 juce::String outputGainText (double decibels);                      // "+3.0 dB"
 juce::String amountText (double amount);                            // "+35%", as the randomizer badges
-juce::String switchText (double value);                             // "On" above 0.5, else "Off"
+
+/** A randomizer amount (-1 .. 1) as the whole percentage its badge and texts show,
+    halfway cases away from zero. */
+int amountPercent (float amount);
+juce::String switchText (double value); // "On" above 0.5, else "Off"
 
 /** What a number written without a unit means. The two differ only for the
     parameters shown in percent, whose stored value is a fraction.

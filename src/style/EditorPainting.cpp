@@ -6,6 +6,7 @@
 
 #include "DrawingHelpers.h"
 #include "Palette.h"
+#include "processor/ParameterText.h"
 
 namespace
 {
@@ -75,16 +76,8 @@ using DrawingHelpers::consolasBold;
 using DrawingHelpers::roundedStroke;
 using DrawingHelpers::segoe;
 
-/** An amount -1..1 as the whole percentage shown on badges, halfway cases away from zero. */
-int percentOf (float amount)
-{
-    return (int)std::roundf (amount * 100.0f);
-}
-
-juce::String signedPercent (int percent)
-{
-    return (percent > 0 ? "+" : "") + juce::String (percent) + "%";
-}
+using ParameterText::amountPercent;
+using ParameterText::amountText;
 
 void fillAndStroke (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize, juce::Colour fill,
                     juce::Colour outline, float thickness)
@@ -377,13 +370,13 @@ void drawPadlock (juce::Graphics& g, const EditorPaintState& state)
 
 juce::String randomizerFirstLine (float amount)
 {
-    const auto percent = percentOf (amount);
+    const auto percent = amountPercent (amount);
 
     if (percent > 0)
-        return signedPercent (percent) + " GAUSSIAN BLOOM";
+        return amountText (amount) + " GAUSSIAN BLOOM";
 
     if (percent < 0)
-        return signedPercent (percent) + " BIMODAL CHAOS";
+        return amountText (amount) + " BIMODAL CHAOS";
 
     return "0% DETERMINISTIC";
 }
@@ -495,10 +488,10 @@ void drawRandomizerBadge (juce::Graphics& g, float x, float y, float width, floa
 
     fillAndStroke (g, {badgeX, badgeY, 50.0f, 17.5f}, 3.5f, Palette::well, Palette::badgeOutline, 1.0f);
 
-    const auto percent = percentOf (amount);
+    const auto percent = amountPercent (amount);
     g.setColour (percent > 0 ? Palette::amber : (percent < 0 ? Palette::violet : Palette::brightText));
     g.setFont (consolasBold (12.5f));
-    g.drawFittedText (signedPercent (percent), juce::Rectangle<int> ((int)badgeX, (int)badgeY, 50, 17),
+    g.drawFittedText (amountText (amount), juce::Rectangle<int> ((int)badgeX, (int)badgeY, 50, 17),
                       juce::Justification::centred, 1);
 
     // Bell glyph: the Gaussian distribution of positive amounts

@@ -85,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P (
                        FormatCase{"amount", ParameterText::amountText, 0.35, "+35%"},
                        FormatCase{"amount", ParameterText::amountText, -1.0, "-100%"},
                        FormatCase{"amount", ParameterText::amountText, 0.004, "0%"},
+                       // A float amount rounded as the badge rounds it (in double it would read +28%).
+                       FormatCase{"amount", ParameterText::amountText, (double)0.285f, "+29%"},
                        FormatCase{"switch", ParameterText::switchText, 1.0, "On"},
                        FormatCase{"switch", ParameterText::switchText, 0.0, "Off"}));
 
