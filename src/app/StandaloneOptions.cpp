@@ -71,27 +71,6 @@ juce::String standaloneUsage()
            "  --help                  print this help and exit\n";
 }
 
-std::optional<int> findFactoryPreset (const juce::String& text)
-{
-    if (text.isNotEmpty() && text.containsOnly ("0123456789"))
-    {
-        const int index = text.getIntValue() - 1;
-        return juce::isPositiveAndBelow (index, numFactoryPresets) ? std::optional<int> (index)
-                                                                   : std::nullopt;
-    }
-
-    for (int index = 0; index < numFactoryPresets; ++index)
-    {
-        const juce::String name (factoryPresets[(size_t)index].name);
-
-        if (name.equalsIgnoreCase (text) ||
-            name.fromFirstOccurrenceOf (". ", false, false).equalsIgnoreCase (text))
-            return index;
-    }
-
-    return std::nullopt;
-}
-
 StandaloneOptions parseStandaloneOptions (const juce::StringArray& args)
 {
     StandaloneOptions options;

@@ -44,11 +44,6 @@ inline constexpr const char* jackSystemClient = "system";
 /** The usage text printed by --help and after a refused command line. */
 juce::String standaloneUsage();
 
-/** The factory preset a text names: "1" to "8", the full name ("03. Angelic
-    Cathedral") or the name without its number, ignoring case. Empty when none.
-*/
-std::optional<int> findFactoryPreset (const juce::String& text);
-
 /** Reads the app's arguments (without the program's name). Throws a
     StandaloneOptionsError naming the problem when it refuses them.
 */

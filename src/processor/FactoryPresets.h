@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -28,3 +29,9 @@ extern const std::array<FactoryPreset, numFactoryPresets> factoryPresets;
     gain, then the twelve amounts. Message thread only.
 */
 void applyFactoryPreset (const FactoryPreset& preset, juce::AudioProcessorValueTreeState& apvts);
+
+/** The index of the factory preset a text names: "1" to "8", the full name
+    ("03. Angelic Cathedral") or the name without its number, ignoring case.
+    Empty when none.
+*/
+std::optional<int> findFactoryPreset (const juce::String& text);

@@ -8,6 +8,7 @@
 #include "GeneratedSignals.h"
 #include "RenderFiles.h"
 #include "presets/PresetLibrary.h"
+#include "processor/FactoryPresets.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterText.h"
 #include "processor/StatePersistence.h"
@@ -32,33 +33,11 @@ juce::String allParameterIds (juce::AudioProcessor& processor)
     return ids.joinIntoString (", ");
 }
 
-/** A program index from "1" to "8", a full preset name or the name without its
-    number ("Angelic Cathedral"), ignoring case; -1 when nothing matches.
-*/
-int findPresetIndex (juce::AudioProcessor& processor, const juce::String& text)
-{
-    if (text.containsOnly ("0123456789"))
-    {
-        const int index = text.getIntValue() - 1;
-        return juce::isPositiveAndBelow (index, processor.getNumPrograms()) ? index : -1;
-    }
-
-    for (int index = 0; index < processor.getNumPrograms(); ++index)
-    {
-        const auto name = processor.getProgramName (index);
-
-        if (name.equalsIgnoreCase (text) ||
-            name.fromFirstOccurrenceOf (". ", false, false).equalsIgnoreCase (text))
-            return index;
-    }
-
-    return -1;
-}
-
+/** A factory preset by number or name, else a user preset of that name. */
 void applyPreset (TalvenoriscoAudioProcessor& processor, const juce::String& text)
 {
-    if (const int index = findPresetIndex (processor, text); index >= 0)
-        return processor.setCurrentProgram (index);
+    if (const auto index = findFactoryPreset (text))
+        return processor.setCurrentProgram (*index);
 
     // Not a factory preset: one of the user's, restored as the plugin restores it.
     const PresetLibrary library;
