@@ -213,13 +213,15 @@ private:
                 return between (0.75f);
             case LADSPA_HINT_DEFAULT_MAXIMUM:
                 return high;
+            case LADSPA_HINT_DEFAULT_0:
+                return 0.0f;
             case LADSPA_HINT_DEFAULT_1:
                 return 1.0f;
             case LADSPA_HINT_DEFAULT_100:
                 return 100.0f;
             case LADSPA_HINT_DEFAULT_440:
                 return 440.0f;
-            default:
+            default: // no default given
                 return LADSPA_IS_HINT_BOUNDED_BELOW (hints) ? low : 0.0f;
         }
     }
