@@ -36,7 +36,10 @@
 #include <lv2/worker/worker.h>
 #include <strings.h>
 #include <valgrind/callgrind.h>
+
+#if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
+#endif
 
 #include "OutputDigest.h"
 #include "TestSignal.h"
@@ -617,11 +620,13 @@ Options parseOptions (int argc, char** argv)
         {
             const std::string setting = argv[++i];
             const auto equals = setting.find ('=');
+            char* end = nullptr;
+            const float value = equals != std::string::npos ? std::strtof (&setting[equals + 1], &end) : 0.0f;
 
-            if (equals == std::string::npos)
-                throw std::runtime_error ("--set takes KEY=VALUE, not " + setting);
+            if (end == nullptr || end == &setting[equals + 1] || *end != '\0')
+                throw std::runtime_error ("--set takes KEY=VALUE with a number, not " + setting);
 
-            options.settings.values[setting.substr (0, equals)] = std::stof (setting.substr (equals + 1));
+            options.settings.values[setting.substr (0, equals)] = value;
         }
         else if (options.target.empty() && argument.rfind ("--", 0) != 0)
             options.target = argument;
@@ -719,8 +724,10 @@ int run (int argc, char** argv)
     bench_signal::makeBursts (inLeft, inRight, bench_signal::framesFor (options.seconds));
     std::vector<float> outLeft (inLeft.size()), outRight (inRight.size());
 
-    // As a DAW's audio thread: denormals flushed to zero.
+#if defined(__x86_64__) || defined(__i386__)
+    // As a DAW's audio thread: denormals flushed to zero (FTZ and DAZ).
     _mm_setcsr (_mm_getcsr() | 0x8040);
+#endif
 
     // One second of silence, untimed: first-touch page faults and lazy set-up.
     const std::vector<float> silence (blockSize);
