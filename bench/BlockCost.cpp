@@ -269,6 +269,16 @@ double percentile (std::vector<double> sorted, double p)
     return sorted[index];
 }
 
+/** The events at a block, or the last ones before it and how many blocks before. */
+std::string lastEvents (const std::vector<BlockPlan>& plans, size_t block)
+{
+    for (auto b = block + 1; b-- > 0;)
+        if (!plans[b].events.empty())
+            return (b == block ? "" : std::to_string (block - b) + " blocks after ") + plans[b].events;
+
+    return "none";
+}
+
 /** Each stretch of the session (one setting, or one sweep) with its costliest block against its own median.
  */
 void reportStretches (const std::vector<BlockPlan>& plans, const std::vector<double>& costs)
@@ -317,14 +327,13 @@ void report (const std::vector<BlockPlan>& plans, const std::vector<double>& cos
 
     std::sort (order.begin(), order.end(), [&] (size_t a, size_t b) { return costs[a] > costs[b]; });
     std::printf ("costliest blocks:\n%8s %9s %14s %8s  %s\n", "block", "time s", unit, "/median",
-                 "session: events at the block");
+                 "session: the last events, at the block or before it");
 
     for (size_t k = 0; k < std::min<size_t> (20, order.size()); ++k)
     {
         const auto b = order[k];
-        std::printf ("%8zu %9.3f %14.0f %8.3f  %s%s%s\n", b, (double)b / blocksPerSecond, costs[b],
-                     costs[b] / median, plans[b].context.c_str(), plans[b].events.empty() ? "" : ": ",
-                     plans[b].events.c_str());
+        std::printf ("%8zu %9.3f %14.0f %8.3f  %s: %s\n", b, (double)b / blocksPerSecond, costs[b],
+                     costs[b] / median, plans[b].context.c_str(), lastEvents (plans, b).c_str());
     }
 
     reportStretches (plans, costs);
