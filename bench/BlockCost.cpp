@@ -217,8 +217,7 @@ void runSession (const std::vector<BlockPlan>& plans, Measure&& measure)
     }
 }
 
-/** Instruction counts under callgrind: its counters collect during processBlock only and are dumped after it.
- */
+/** Instruction counts under callgrind: it collects during processBlock only and dumps after each block. */
 void countUnderCallgrind (const std::vector<BlockPlan>& plans)
 {
     runSession (plans,
