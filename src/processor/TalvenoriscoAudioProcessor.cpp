@@ -31,6 +31,8 @@ TalvenoriscoAudioProcessor::TalvenoriscoAudioProcessor()
         parameters.slotValues[slot] = rawValue (apvts, slotParamIds[slot]);
         parameters.amountValues[slot] = rawValue (apvts, slotAmountIds[slot]);
         parameters.slotParameters[slot] = apvts.getParameter (slotParamIds[slot]);
+        parameters.slotDefaults[slot] = parameters.slotParameters[slot]->convertFrom0to1 (
+            parameters.slotParameters[slot]->getDefaultValue());
         liveNormalised[slot].store (-1.0f, std::memory_order_relaxed);
         liveValues[slot].store (0.0f, std::memory_order_relaxed);
     }
@@ -108,9 +110,7 @@ bool TalvenoriscoAudioProcessor::isSwitchOn (const std::atomic<float>* value) co
 
 float TalvenoriscoAudioProcessor::plainSlotValue (int slot) const noexcept
 {
-    const auto* parameter = parameters.slotParameters[(size_t)slot];
-    return readFinite (parameters.slotValues[(size_t)slot],
-                       parameter->convertFrom0to1 (parameter->getDefaultValue()));
+    return readFinite (parameters.slotValues[(size_t)slot], parameters.slotDefaults[(size_t)slot]);
 }
 
 SlotValues TalvenoriscoAudioProcessor::plainSlotValues() const noexcept

@@ -80,6 +80,7 @@ private:
         std::array<std::atomic<float>*, numSlots> slotValues{};
         std::array<std::atomic<float>*, numSlots> amountValues{};
         std::array<const juce::RangedAudioParameter*, numSlots> slotParameters{};
+        std::array<float, numSlots> slotDefaults{}; // plain values, for the rare non-finite read
         std::atomic<float>* outGain = nullptr;
         std::atomic<float>* freeze = nullptr;
         std::atomic<float>* reverse = nullptr;
