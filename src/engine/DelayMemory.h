@@ -194,11 +194,16 @@ public:
                         });
     }
 
-    /** Stores eight lanes as the frame at the write position of a row (frames of eight). */
+    /** Stores eight lanes as the frame at the write position of a row
+        (frames of eight); sixteen lanes of a channel pair as the frames of
+        the row and the next.
+    */
     template <typename LanesType>
     forcedinline void writeFrame (int rowIndex, const LanesType& values) noexcept
     {
-        writeFrameWith (rowIndex, [&values] (float* written) { values.store (written); });
+        for (int c = 0; c < LanesType::numChannels; ++c)
+            writeFrameWith (rowIndex + c,
+                            [&values, c] (float* written) { values.storeChannel (c, written); });
     }
 
     /** Where reads delays frames (each 0 .. length - 1) behind the write
@@ -248,19 +253,32 @@ public:
                              position.fraction);
     }
 
-    /** The same reads in a memory of frames of eight, lane i reading sample i. */
+    /** In a memory of frames of eight, where lane i's sample lies from the
+        start of its frame: sample i; for sixteen lanes of a channel pair,
+        lanes 8 to 15 read the next row.
+    */
+    template <typename IntsType>
+    forcedinline IntsType laneSamples (const IntsType& frames) const noexcept
+    {
+        const auto lanes = laneIndicesOf (frames);
+        return (lanes & 7) + shiftRightLogical (lanes, 3) * rowStride;
+    }
+
+    /** The same reads in a memory of frames of eight, lane i reading sample i
+        (of the next row for lanes 8 to 15).
+    */
     template <typename LanesType>
     forcedinline LanesType readLinear (int rowIndex,
                                        const DelayReadPosition<LanesType>& position) const noexcept
     {
-        return readLinear (rowIndex, position, laneIndicesOf (position.index));
+        return readLinear (rowIndex, position, laneSamples (position.index));
     }
 
     template <typename LanesType>
     forcedinline LanesType readCubic (int rowIndex,
                                       const DelayReadPosition<LanesType>& position) const noexcept
     {
-        return readCubic (rowIndex, position, laneIndicesOf (position.index));
+        return readCubic (rowIndex, position, laneSamples (position.index));
     }
 
     /** The four frames of the last cubic read in a memory of frames of eight,
@@ -284,7 +302,7 @@ public:
     forcedinline LanesType readCubicFollowing (int rowIndex, const DelayReadPosition<LanesType>& position,
                                                CubicTaps<LanesType>& taps) const noexcept
     {
-        const auto lanes = laneIndicesOf (position.index);
+        const auto lanes = laneSamples (position.index);
         auto& f = taps.frames;
 
         if (taps.loaded && allLanes (position.index == taps.index + 1))

@@ -27,7 +27,7 @@ public:
     forcedinline LanesType readCubic (int channel, const LanesType& delaysSamples,
                                       int framesAhead = 0) const noexcept
     {
-        if (channel >= memory.getNumRows() || memory.getLength() < 4)
+        if (channel + LanesType::numChannels > memory.getNumRows() || memory.getLength() < 4)
             return LanesType (0.0f);
 
         const auto delays = maximum (LanesType (1.0f), minimum (LanesType (longestDelay), delaysSamples));
@@ -44,7 +44,7 @@ public:
     forcedinline LanesType readCubicFollowing (int channel, const LanesType& delaysSamples, int framesAhead,
                                                CubicTaps<LanesType>& taps) const noexcept
     {
-        if (channel >= memory.getNumRows() || memory.getLength() < 4)
+        if (channel + LanesType::numChannels > memory.getNumRows() || memory.getLength() < 4)
             return LanesType (0.0f);
 
         const auto delays = maximum (LanesType (1.0f), minimum (LanesType (longestDelay), delaysSamples));
@@ -55,7 +55,7 @@ public:
     template <typename LanesType>
     forcedinline void write (int channel, const LanesType& values) noexcept
     {
-        if (channel < memory.getNumRows())
+        if (channel + LanesType::numChannels <= memory.getNumRows())
             memory.writeFrame (channel, values);
     }
 
