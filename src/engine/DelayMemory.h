@@ -282,21 +282,25 @@ public:
     }
 
     /** The four frames of the last cubic read in a memory of frames of eight,
-        kept by its caller between reads.
+        and the frame after them, kept by its caller between reads.
     */
     template <typename LanesType>
     struct CubicTaps
     {
         decltype (truncateToInts (LanesType{})) index;
         LanesType frames[4];
+        LanesType nextFrame;
         bool loaded = false;
     };
 
-    /** readCubic in a memory of frames of eight for a reader that moves on
-        with the write position: where every lane's read position is one frame
-        further than at the last call, three of the four frames are the last
-        call's and only one is loaded. The caller must make sure that no frame
-        read in one call is written before the next.
+    /** readCubic in a memory of frames of eight (and at least three guard
+        frames after the end) for a reader that moves on with the write
+        position: where every lane's read position is one frame further than
+        at the last call, the four frames are the last call's last three and
+        the one it loaded after them. Each call loads the frame after its own
+        four ahead, so that the load is under way long before the next call
+        needs it. The caller must make sure that no frame read in one call,
+        the one after its four included, is written before the next.
     */
     template <typename LanesType>
     forcedinline LanesType readCubicFollowing (int rowIndex, const DelayReadPosition<LanesType>& position,
@@ -310,7 +314,7 @@ public:
             f[0] = f[1];
             f[1] = f[2];
             f[2] = f[3];
-            f[3] = gather<LanesType> (rowIndex, position.index, 2, lanes);
+            f[3] = taps.nextFrame;
         }
         else
         {
@@ -318,6 +322,8 @@ public:
                 f[k] = gather<LanesType> (rowIndex, position.index, k - 1, lanes);
         }
 
+        static_assert (framesAfterEnd >= 3);
+        taps.nextFrame = gather<LanesType> (rowIndex, position.index, 3, lanes);
         taps.index = position.index;
         taps.loaded = true;
         return cubicHermite (f[0], f[1], f[2], f[3], position.fraction);

@@ -21,7 +21,9 @@ public:
 
         With framesAhead 1 it reads for the next sample before this one's frame
         is written: exact only while every delay exceeds 3 samples, so that
-        no interpolation point reaches the frame still to be written.
+        no interpolation point reaches the frame still to be written (and
+        for readCubicFollowing at least 5 samples, for the frame it loads
+        ahead).
     */
     template <typename LanesType>
     forcedinline LanesType readCubic (int channel, const LanesType& delaysSamples,
@@ -35,7 +37,7 @@ public:
     }
 
     template <typename LanesType>
-    using CubicTaps = DelayMemory<8>::CubicTaps<LanesType>;
+    using CubicTaps = DelayMemory<8, 3>::CubicTaps<LanesType>;
 
     /** readCubic for the overlapped reads, which move on one frame per call
         and never meet a frame written since the last call.
@@ -63,6 +65,7 @@ public:
     void advance() noexcept { memory.advance(); }
 
 private:
-    DelayMemory<8> memory;
+    DelayMemory<8, 3>
+        memory; // three guard frames after the end, for the frame readCubicFollowing loads ahead
     float longestDelay = 0.0f; // length - 3
 };

@@ -131,7 +131,7 @@ private:
     void runInputStages (Stretch& stretch, float* const* channels, int numChannels,
                          int numInputChannels) noexcept;
 
-    /** Whether every line read of the coming stretch stays more than 3 samples
+    /** Whether every line read of the coming stretch stays at least 5 samples
         behind the write position, so that a sample's reads may run before
         the previous sample's writes.
     */
