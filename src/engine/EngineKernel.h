@@ -40,6 +40,24 @@ forcedinline LanesType hadamardMix (const LanesType& in) noexcept
     return butterfly (b, swapHalves (b), 4) * EngineTables::invSqrt8;
 }
 
+/** The wet taps of every channel of a value, which take disjoint halves of
+    its eight diffuser outputs d with different signs: lane 8 c holds
+    (d0 + d2 - d4 - d6) / 2 of channel c, lane 8 c + 1 (d1 - d3 + d5 - d7) / 2.
+    Even channels take the first, odd ones the second.
+*/
+template <typename LanesType>
+forcedinline LanesType wetTaps (const LanesType& d) noexcept
+{
+    using L = LanesType;
+    const auto odd = (laneIndicesOf (d) & 1) == 1;
+    const auto twoApart = swapPairs (d);
+    const auto fourApart = swapHalves (d);
+    const auto sixApart = swapHalves (twoApart);
+    return (d + twoApart * select (odd, L (-1.0f), L (1.0f)) + fourApart * select (odd, L (1.0f), L (-1.0f)) -
+            sixApart) *
+           0.5f;
+}
+
 /** The frozen loop's soft clip: unity up to 0.9, then bending towards 0.995. */
 template <typename LanesType>
 forcedinline LanesType softClipFrozen (const LanesType& x) noexcept
@@ -502,15 +520,10 @@ forcedinline void ReverbEngine::diffuseAndMix (int firstChannel, const ReadInput
             in.loopDiffuserDelays + in.msToSamples * LanesType::load (tape.getDiffuserOffsetsMs (channel));
         const auto d = loopDiffusers.process (channel, lineOut[t], diffuserDelays, in.loopCoefficient);
         out.mixed[t] = hadamardMix (d);
+        const auto taps = wetTaps (d);
 
-        // The wet taps take disjoint halves of the diffuser outputs with different signs.
         for (int c = 0; c < LanesType::numChannels; ++c)
-        {
-            const int l = 8 * c;
-            out.wets[t * LanesType::numChannels + c] =
-                ((channel + c) & 1) == 0 ? (d[l] + d[l + 2] - d[l + 4] - d[l + 6]) * 0.5f
-                                         : (d[l + 1] - d[l + 3] + d[l + 5] - d[l + 7]) * 0.5f;
-        }
+            out.wets[t * LanesType::numChannels + c] = taps[8 * c + ((channel + c) & 1)];
     }
 }
 
