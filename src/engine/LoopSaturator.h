@@ -234,10 +234,16 @@ private:
     static forcedinline LanesType softClip (const LanesType& o) noexcept
     {
         const auto magnitude = absolute (o);
+        const auto aboveKnee = magnitude > 0.85f;
+
+        // The loop rarely reaches the knee: then no lane needs the division.
+        if (!anyLane (aboveKnee))
+            return o;
+
         const auto q = maximum (magnitude - 0.85f, LanesType (0.0f));
         const auto knee = 0.85f + 0.145f * q / (q + 0.145f);
         const auto clipped = select (o >= 0.0f, knee, -knee);
-        return select (magnitude > 0.85f, clipped, o);
+        return select (aboveKnee, clipped, o);
     }
 
     /** One step of the 20 ms drive glide, without the law. */
