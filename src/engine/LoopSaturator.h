@@ -389,8 +389,11 @@ forcedinline LanesType LoopSaturator::process (int channel, const LanesType& in,
     envelope = envelope + (level - envelope) * coefficient;
     envelope.store (s.envelope);
 
+    // Below 0.48 in every lane the sag divides by exactly 1 (its gain is never negative): no division.
     const L sag = k.sagBase + 0.3f * envelope;
-    const L z = y * k.postGain / (1.0f + k.sagGain * maximum (L (0.0f), sag - 0.48f));
+    const L scaled = y * k.postGain;
+    const L z =
+        anyLane (sag > 0.48f) ? scaled / (1.0f + k.sagGain * maximum (L (0.0f), sag - 0.48f)) : scaled;
 
     // DC blocker, body blend and a tone low-pass that darkens with the sag.
     auto dcOut = L::load (s.dcOut);
