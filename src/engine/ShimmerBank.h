@@ -121,10 +121,10 @@ forcedinline LanesType ShimmerBank::process (int channel, const LanesType& in) n
     // Written before reading, so a read delay of 0 returns the new sample.
     memory.writeFrame (channel, in);
 
-    // Odd channels run a quarter period later, so left and right crossfade at different points.
-    const float parityOffset = (channel & 1) != 0 ? 0.25f : 0.0f;
-    const L shifted = L::load (phase) + parityOffset;
-    const L t = wrapUnit (shifted);
+    // Odd channels run a quarter period later, so left and right crossfade at
+    // different points (even ones add nothing: the phase is never -0).
+    const L phases = L::load (phase);
+    const L t = wrapUnit ((channel & 1) != 0 ? phases + 0.25f : phases);
     const L half = t + 0.5f;
     const L u = wrapUnit (half);
 
