@@ -364,7 +364,8 @@ forcedinline LanesType LoopSaturator::process (int channel, const LanesType& in,
     // No audio reaches this bound; beyond it the squares below would
     // overflow and turn a huge input into NaN instead of a full-scale output.
     constexpr float maxInput = 1.0e15f;
-    const L x = clampLanes (in, L (-maxInput), L (maxInput));
+    // (A minimum of a maximum: the same lanes as a clamp, NaN and -0 included, in two instructions.)
+    const L x = minimum (maximum (in, L (-maxInput)), L (maxInput));
 
     // High-frequency emphasis, then the drive gain.
     auto emphasisLp = L::load (s.emphasisLp);
