@@ -102,11 +102,6 @@ void TapeTransport::updateDriftsAndDrags (int dragThreshold) noexcept
                                    [] (float d) { return d == 0.0f; });
 }
 
-void TapeTransport::updateDepths (float w) noexcept
-{
-    depths = depthsFor (w);
-}
-
 void TapeTransport::clearOffsets() noexcept
 {
     for (int parity = 0; parity < 2; ++parity)

@@ -91,9 +91,6 @@ private:
     /** Every 16th active tick: the random walks and the capstan drag events. */
     void updateDriftsAndDrags (int dragThreshold) noexcept;
 
-    /** The depths for the amount, out of line: the tick then reads them from memory. */
-    void updateDepths (float w) noexcept;
-
     double sampleRate = 44100.0;
     float amountTarget = 0.0f;
     float amount = 0.0f;
@@ -132,6 +129,10 @@ forcedinline void TapeTransport::tick() noexcept
 
     const float w = amount;
 
+    // Taken before the drifts' call, so the terms below read the depths from memory.
+    if (w != depths.amount)
+        depths = depthsFor (w);
+
     // Counting modulo 16 keeps the same update points without ever overflowing.
     tickCount = (tickCount + 1) & 15;
 
@@ -148,9 +149,6 @@ forcedinline void TapeTransport::tick() noexcept
 
     if (tickCount == 0)
         updateDriftsAndDrags (dragThreshold (w));
-
-    if (w != depths.amount)
-        updateDepths (w);
 
     auto smoothedDrift = L::load (driftSmoothed);
     smoothedDrift = smoothedDrift + (L::load (drift) - smoothedDrift) * driftCoeff;
