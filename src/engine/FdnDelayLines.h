@@ -27,7 +27,7 @@ public:
     forcedinline LanesType readCubic (int channel, const LanesType& delaysSamples,
                                       int framesAhead = 0) const noexcept
     {
-        if (channel >= memory.getNumRows() || memory.getLength() < 4)
+        if (channel >= numReadableChannels)
             return LanesType (0.0f);
 
         const auto delays = maximum (LanesType (1.0f), minimum (LanesType (longestDelay), delaysSamples));
@@ -44,7 +44,7 @@ public:
     forcedinline LanesType readCubicFollowing (int channel, const LanesType& delaysSamples, int framesAhead,
                                                CubicTaps<LanesType>& taps) const noexcept
     {
-        if (channel >= memory.getNumRows() || memory.getLength() < 4)
+        if (channel >= numReadableChannels)
             return LanesType (0.0f);
 
         const auto delays = maximum (LanesType (1.0f), minimum (LanesType (longestDelay), delaysSamples));
@@ -64,5 +64,6 @@ public:
 
 private:
     DelayMemory<8> memory;
-    float longestDelay = 0.0f; // length - 3
+    float longestDelay = 0.0f;   // length - 3
+    int numReadableChannels = 0; // the rows, or none for lines shorter than 4 samples
 };
