@@ -29,7 +29,7 @@ public:
     forcedinline LanesType readCubic (int channel, const LanesType& delaysSamples,
                                       int framesAhead = 0) const noexcept
     {
-        if (channel + LanesType::numChannels > memory.getNumRows() || memory.getLength() < 4)
+        if (channel + LanesType::numChannels > numReadableChannels)
             return LanesType (0.0f);
 
         const auto delays = maximum (LanesType (1.0f), minimum (LanesType (longestDelay), delaysSamples));
@@ -46,7 +46,7 @@ public:
     forcedinline LanesType readCubicFollowing (int channel, const LanesType& delaysSamples, int framesAhead,
                                                CubicTaps<LanesType>& taps) const noexcept
     {
-        if (channel + LanesType::numChannels > memory.getNumRows() || memory.getLength() < 4)
+        if (channel + LanesType::numChannels > numReadableChannels)
             return LanesType (0.0f);
 
         const auto delays = maximum (LanesType (1.0f), minimum (LanesType (longestDelay), delaysSamples));
@@ -67,5 +67,6 @@ public:
 private:
     DelayMemory<8, 3>
         memory; // three guard frames after the end, for the frame readCubicFollowing loads ahead
-    float longestDelay = 0.0f; // length - 3
+    float longestDelay = 0.0f;   // length - 3
+    int numReadableChannels = 0; // the rows, or none for lines shorter than 4 samples
 };

@@ -237,10 +237,16 @@ private:
     static forcedinline LanesType softClip (const LanesType& o) noexcept
     {
         const auto magnitude = absolute (o);
+        const auto aboveKnee = magnitude > 0.85f;
+
+        // The loop rarely reaches the knee: then no lane needs the division.
+        if (!anyLane (aboveKnee))
+            return o;
+
         const auto q = maximum (magnitude - 0.85f, LanesType (0.0f));
         const auto knee = 0.85f + 0.145f * q / (q + 0.145f);
         const auto clipped = select (o >= 0.0f, knee, -knee);
-        return select (magnitude > 0.85f, clipped, o);
+        return select (aboveKnee, clipped, o);
     }
 
     /** One step of the 20 ms drive glide, without the law. */
@@ -362,7 +368,8 @@ forcedinline LanesType LoopSaturator::process (int channel, const LanesType& in,
     // No audio reaches this bound; beyond it the squares below would
     // overflow and turn a huge input into NaN instead of a full-scale output.
     constexpr float maxInput = 1.0e15f;
-    const L x = clampLanes (in, L (-maxInput), L (maxInput));
+    // (A minimum of a maximum: the same lanes as a clamp, NaN and -0 included, in two instructions.)
+    const L x = minimum (maximum (in, L (-maxInput)), L (maxInput));
 
     // High-frequency emphasis, then the drive gain.
     auto emphasisLp = L::load (s.emphasisLp[parity]);
@@ -387,8 +394,11 @@ forcedinline LanesType LoopSaturator::process (int channel, const LanesType& in,
     envelope = envelope + (level - envelope) * coefficient;
     envelope.store (s.envelope[parity]);
 
+    // Below 0.48 in every lane the sag divides by exactly 1 (its gain is never negative): no division.
     const L sag = k.sagBase + 0.3f * envelope;
-    const L z = y * k.postGain / (1.0f + k.sagGain * maximum (L (0.0f), sag - 0.48f));
+    const L scaled = y * k.postGain;
+    const L z =
+        anyLane (sag > 0.48f) ? scaled / (1.0f + k.sagGain * maximum (L (0.0f), sag - 0.48f)) : scaled;
 
     // DC blocker, body blend and a tone low-pass that darkens with the sag.
     auto dcOut = L::load (s.dcOut[parity]);

@@ -122,13 +122,14 @@ forcedinline LanesType ShimmerBank::process (int channel, const LanesType& in) n
     // Written before reading, so a read delay of 0 returns the new sample.
     memory.writeFrame (channel, in);
 
-    // Odd channels run a quarter period later, so left and right crossfade at different points.
-    float parityOffsets[L::numChannels];
-
-    for (int c = 0; c < L::numChannels; ++c)
-        parityOffsets[c] = ((channel + c) & 1) != 0 ? 0.25f : 0.0f;
-
-    const L shifted = L::loadRepeated (phase) + L::ofChannels (parityOffsets);
+    // Odd channels run a quarter period later, so left and right crossfade at
+    // different points (even ones add nothing: the phase is never -0). A
+    // pair, from an even channel, adds 0 and a quarter.
+    const L phases = L::loadRepeated (phase);
+    const float pairOffsets[2]{0.0f, 0.25f};
+    const L shifted = L::numChannels == 2  ? phases + L::ofChannels (pairOffsets)
+                      : (channel & 1) != 0 ? phases + 0.25f
+                                           : phases;
     const L t = wrapUnit (shifted);
     const L half = t + 0.5f;
     const L u = wrapUnit (half);
