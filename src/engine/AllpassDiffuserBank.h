@@ -33,7 +33,7 @@ public:
     forcedinline LanesType process (int channel, const LanesType& in, const LanesType& delaysSamples,
                                     float g) noexcept
     {
-        if (channel >= memory.getNumRows())
+        if (channel + LanesType::numChannels > memory.getNumRows())
             return in;
 
         const auto delays = maximum (LanesType (0.0f), minimum (LanesType (longestDelay), delaysSamples));

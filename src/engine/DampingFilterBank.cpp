@@ -8,7 +8,7 @@ void DampingFilterBank::prepare (double newSampleRate, int newNumChannels)
     sampleRate = newSampleRate > 1000.0 ? newSampleRate : 44100.0;
 
     numChannels = std::max (0, newNumChannels);
-    states.assign ((size_t)numChannels, ChannelState{});
+    states.assign ((size_t)(numChannels + 1) / 2, PairState{});
 
     for (int filter = 0; filter < numFilters; ++filter)
     {

@@ -27,36 +27,41 @@ public:
     void setCutoffs (int filter, float lowHz, float highHz) noexcept;
 
     /** One sample of one channel through every filter (lane i through filter
-        i): high-pass, then low-pass. Channels without state pass through.
+        i): high-pass, then low-pass; or of a channel pair from an even
+        channel in sixteen lanes. Channels without state pass through.
     */
     template <typename LanesType>
     forcedinline LanesType process (int channel, const LanesType& x) noexcept
     {
-        if ((unsigned int)channel >= (unsigned int)numChannels)
+        if ((unsigned int)channel + LanesType::numChannels > (unsigned int)numChannels)
             return x;
 
-        auto& state = states[(size_t)channel];
-        const auto lastInput = LanesType::load (state.hpLastInput);
-        const auto lastHighPass = LanesType::load (state.hpState);
-        const auto lastLowPass = LanesType::load (state.lpState);
+        auto& state = states[(size_t)channel / 2];
+        const int first = (channel & 1) * numFilters;
+        const auto lastInput = LanesType::load (state.hpLastInput + first);
+        const auto lastHighPass = LanesType::load (state.hpState + first);
+        const auto lastLowPass = LanesType::load (state.lpState + first);
 
-        const auto highPass =
-            flushTiny (LanesType::load (hpGain) * (x - lastInput) + LanesType::load (hpPole) * lastHighPass);
-        const auto lowPass = flushTiny (lastLowPass + (highPass - lastLowPass) * LanesType::load (lpCoeff));
+        const auto highPass = flushTiny (LanesType::loadRepeated (hpGain) * (x - lastInput) +
+                                         LanesType::loadRepeated (hpPole) * lastHighPass);
+        const auto lowPass =
+            flushTiny (lastLowPass + (highPass - lastLowPass) * LanesType::loadRepeated (lpCoeff));
 
-        x.store (state.hpLastInput);
-        highPass.store (state.hpState);
-        lowPass.store (state.lpState);
+        x.store (state.hpLastInput + first);
+        highPass.store (state.hpState + first);
+        lowPass.store (state.lpState + first);
         return lowPass;
     }
 
 private:
-    /** One channel's filter memories, lane i for filter i. */
-    struct ChannelState
+    /** A channel pair's filter memories: the even channel's filter i in
+        entry i, the odd channel's in entry numFilters + i.
+    */
+    struct PairState
     {
-        alignas (32) float hpLastInput[numFilters]{};
-        alignas (32) float hpState[numFilters]{};
-        alignas (32) float lpState[numFilters]{};
+        alignas (64) float hpLastInput[2 * numFilters]{};
+        alignas (64) float hpState[2 * numFilters]{};
+        alignas (64) float lpState[2 * numFilters]{};
     };
 
     /** Flushes denormal tails to 0 below 1e-25, beside the block's flush-to-zero mode. */
@@ -72,6 +77,6 @@ private:
     alignas (32) float hpPole[numFilters]{};
     alignas (32) float hpGain[numFilters]{};
     alignas (32) float lpCoeff[numFilters]{};
-    std::vector<ChannelState> states;
-    int numChannels = 0; // states.size(), kept as a plain count for the per-sample check
+    std::vector<PairState> states;
+    int numChannels = 0; // the prepared count, two per entry of states
 };

@@ -194,11 +194,16 @@ public:
                         });
     }
 
-    /** Stores eight lanes as the frame at the write position of a row (frames of eight). */
+    /** Stores eight lanes as the frame at the write position of a row
+        (frames of eight); sixteen lanes of a channel pair as the frames of
+        the row and the next.
+    */
     template <typename LanesType>
     forcedinline void writeFrame (int rowIndex, const LanesType& values) noexcept
     {
-        writeFrameWith (rowIndex, [&values] (float* written) { values.store (written); });
+        for (int c = 0; c < LanesType::numChannels; ++c)
+            writeFrameWith (rowIndex + c,
+                            [&values, c] (float* written) { values.storeChannel (c, written); });
     }
 
     /** Where reads delays frames (each 0 .. length - 1) behind the write
@@ -248,43 +253,60 @@ public:
                              position.fraction);
     }
 
-    /** The same reads in a memory of frames of eight, lane i reading sample i. */
+    /** In a memory of frames of eight, where lane i's sample lies from the
+        start of its frame: sample i; for sixteen lanes of a channel pair,
+        lanes 8 to 15 read the next row.
+    */
+    template <typename IntsType>
+    forcedinline IntsType laneSamples (const IntsType& frames) const noexcept
+    {
+        const auto lanes = laneIndicesOf (frames);
+        return (lanes & 7) + shiftRightLogical (lanes, 3) * rowStride;
+    }
+
+    /** The same reads in a memory of frames of eight, lane i reading sample i
+        (of the next row for lanes 8 to 15).
+    */
     template <typename LanesType>
     forcedinline LanesType readLinear (int rowIndex,
                                        const DelayReadPosition<LanesType>& position) const noexcept
     {
-        return readLinear (rowIndex, position, laneIndicesOf (position.index));
+        return readLinear (rowIndex, position, laneSamples (position.index));
     }
 
     template <typename LanesType>
     forcedinline LanesType readCubic (int rowIndex,
                                       const DelayReadPosition<LanesType>& position) const noexcept
     {
-        return readCubic (rowIndex, position, laneIndicesOf (position.index));
+        return readCubic (rowIndex, position, laneSamples (position.index));
     }
 
     /** The four frames of the last cubic read in a memory of frames of eight,
-        kept by its caller between reads.
+        and the frame after them, kept by its caller between reads.
     */
     template <typename LanesType>
     struct CubicTaps
     {
         decltype (truncateToInts (LanesType{})) index;
         LanesType frames[4];
+        LanesType nextFrame;
         bool loaded = false;
     };
 
-    /** readCubic in a memory of frames of eight for a reader that moves on
-        with the write position: where every lane's read position is one frame
-        further than at the last call, three of the four frames are the last
-        call's and only one is loaded. The caller must make sure that no frame
-        read in one call is written before the next.
+    /** readCubic in a memory of frames of eight (and at least three guard
+        frames after the end) for a reader that moves on with the write
+        position: where every lane's read position is one frame further than
+        at the last call, the four frames are the last call's last three and
+        the one it loaded after them. Each call loads the frame after its own
+        four ahead, so that the load is under way long before the next call
+        needs it. The caller must make sure that no frame read in one call,
+        the one after its four included, is written before the next.
     */
     template <typename LanesType>
     forcedinline LanesType readCubicFollowing (int rowIndex, const DelayReadPosition<LanesType>& position,
                                                CubicTaps<LanesType>& taps) const noexcept
     {
-        const auto lanes = laneIndicesOf (position.index);
+        const auto lanes = laneSamples (position.index);
         auto& f = taps.frames;
 
         if (taps.loaded && allLanes (position.index == taps.index + 1))
@@ -292,7 +314,7 @@ public:
             f[0] = f[1];
             f[1] = f[2];
             f[2] = f[3];
-            f[3] = gather<LanesType> (rowIndex, position.index, 2, lanes);
+            f[3] = taps.nextFrame;
         }
         else
         {
@@ -300,6 +322,8 @@ public:
                 f[k] = gather<LanesType> (rowIndex, position.index, k - 1, lanes);
         }
 
+        static_assert (framesAfterEnd >= 3);
+        taps.nextFrame = gather<LanesType> (rowIndex, position.index, 3, lanes);
         taps.index = position.index;
         taps.loaded = true;
         return cubicHermite (f[0], f[1], f[2], f[3], position.fraction);

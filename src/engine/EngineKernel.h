@@ -4,7 +4,9 @@
 // then, sample by sample, the glides, the modulation and the drive step and
 // the tank step of every channel (in stereo each sample's line writes overlap
 // the next sample's reads); then the mix. The tank's eight lines run as the
-// eight lanes of one value.
+// eight lanes of one value; in stereo both channels' tanks run as the
+// sixteen lanes of one value (the Hadamard mix and the wet taps within each
+// channel's eight).
 //
 // Included by each kernel source (EngineKernelGeneric.cpp, EngineKernelAvx2.cpp,
 // EngineKernelAvx512.cpp) after the lane types of its instruction set. Its
@@ -22,7 +24,8 @@ namespace
 /** Sylvester-ordered Walsh-Hadamard mix as a three-stage butterfly (lanes one,
     two, then four apart), scaled by 1 / sqrt (8) so it keeps the energy. At
     each stage the lower lane of a pair takes the sum, the upper one the
-    difference (lower minus upper).
+    difference (lower minus upper). Each channel's eight lanes mix among
+    themselves.
 */
 template <typename LanesType>
 forcedinline LanesType hadamardMix (const LanesType& in) noexcept
@@ -35,6 +38,24 @@ forcedinline LanesType hadamardMix (const LanesType& in) noexcept
     const auto a = butterfly (in, swapNeighbours (in), 1);
     const auto b = butterfly (a, swapPairs (a), 2);
     return butterfly (b, swapHalves (b), 4) * EngineTables::invSqrt8;
+}
+
+/** The wet taps of every channel of a value, which take disjoint halves of
+    its eight diffuser outputs d with different signs: lane 8 c holds
+    (d0 + d2 - d4 - d6) / 2 of channel c, lane 8 c + 1 (d1 - d3 + d5 - d7) / 2.
+    Even channels take the first, odd ones the second.
+*/
+template <typename LanesType>
+forcedinline LanesType wetTaps (const LanesType& d) noexcept
+{
+    using L = LanesType;
+    const auto odd = (laneIndicesOf (d) & 1) == 1;
+    const auto twoApart = swapPairs (d);
+    const auto fourApart = swapHalves (d);
+    const auto sixApart = swapHalves (twoApart);
+    return (d + twoApart * select (odd, L (-1.0f), L (1.0f)) + fourApart * select (odd, L (1.0f), L (-1.0f)) -
+            sixApart) *
+           0.5f;
 }
 
 /** The frozen loop's soft clip: unity up to 0.9, then bending towards 0.995. */
@@ -108,18 +129,31 @@ forcedinline bool holdsNegativeZero (const float* const* rows, int numRows, int 
 
 /** What one sample's tank reads need, the same for every channel: the line
     delays (SIZE and MOD gliding, the LFOs sweeping), the in-loop diffuser
-    delays and coefficient, and the shimmer blend.
+    delays and coefficient, and the shimmer blend. The line and diffuser
+    delays are in the lanes of every channel a tank value holds.
 */
 template <typename LanesType>
 struct ReverbEngine::ReadInputs
 {
+    using Eight = typename LanesType::Eight;
+
+    ReadInputs (double sampleRate, float loopDiffusion) noexcept
+        : loopCoefficient (loopDiffusion)
+        , msToSamples ((float)sampleRate / 1000.0f)
+        , lineMsPerSize (Eight::load (EngineTables::lineMsPerSize.data()))
+        , lineOffsetMs (Eight::load (EngineTables::lineOffsetMs.data()))
+        , loopDiffuserDelays (msToSamples *
+                              LanesType::loadRepeated (EngineTables::loopDiffuserDelayMs.data()))
+    {
+    }
+
     float shimmerAmount = 0.0f;
     float shimmerAngleAmount = -1.0f; // the amount shimmerCos and shimmerSin were taken for
     float shimmerCos = 1.0f;
     float shimmerSin = 0.0f;
-    float loopCoefficient = 0.0f;
-    float msToSamples = 0.0f;
-    LanesType lineMsPerSize, lineOffsetMs;
+    float loopCoefficient;
+    float msToSamples;
+    Eight lineMsPerSize, lineOffsetMs;
     LanesType lineDelays;
     LanesType loopDiffuserDelays;
 };
@@ -130,19 +164,26 @@ struct ReverbEngine::ReadInputs
 template <typename LanesType>
 struct ReverbEngine::WriteInputs
 {
+    explicit WriteInputs (const LoopSaturator& saturator) noexcept
+        : saturation (saturator.sampleConstants<LanesType>()) // brought up to date after every tick
+    {
+    }
+
     float freeze = 0.0f;
     float loopGain = 0.0f;
     LoopSaturator::SampleConstants<LanesType> saturation;
 };
 
-/** One lane value per channel of a group. */
+/** The lane values of a group of channels' tanks, each value holding
+    LanesType::numChannels channels.
+*/
 template <typename LanesType, int numTanks>
 struct ReverbEngine::TankLanes
 {
-    LanesType channel[(size_t)numTanks];
+    LanesType tank[(size_t)numTanks];
 
-    forcedinline LanesType& operator[] (int c) noexcept { return channel[(size_t)c]; }
-    forcedinline const LanesType& operator[] (int c) const noexcept { return channel[(size_t)c]; }
+    forcedinline LanesType& operator[] (int t) noexcept { return tank[(size_t)t]; }
+    forcedinline const LanesType& operator[] (int t) const noexcept { return tank[(size_t)t]; }
 };
 
 /** A group of channels' tank step between the reads and the writes: the
@@ -152,14 +193,14 @@ template <typename LanesType, int numTanks>
 struct ReverbEngine::TankHalfway
 {
     TankLanes<LanesType, numTanks> mixed;
-    float wets[(size_t)numTanks];
+    float wets[(size_t)(numTanks * LanesType::numChannels)];
 };
 
 /** The frames a stereo pair's line reads took last, for the next sample's reads. */
 template <typename LanesType>
 struct ReverbEngine::LineTaps
 {
-    FdnDelayLines::CubicTaps<LanesType> channel[2];
+    FdnDelayLines::CubicTaps<LanesType> tank[2 / LanesType::numChannels];
 };
 
 /** One stretch of a block (at most scratchLength samples): where it starts,
@@ -171,6 +212,7 @@ struct ReverbEngine::Stretch
     int start = 0, length = 0;
     bool inputStagesAhead = false;
     float inputCoefficient = 0.0f;
+    float loopCoefficient = 0.0f;
 
     // Per sample, for the mix after the stretch: MIX, the output gain and the freeze amount.
     float mix[scratchLength], outputGain[scratchLength], freeze[scratchLength];
@@ -183,23 +225,16 @@ void runEngineSamples (ReverbEngine& engine, float* const* channels, int numChan
     engine.runSamples<LanesType> (channels, numChannels, numInputChannels, numSamples);
 }
 
-template <typename LanesType>
+template <typename PairLanesType>
 void ReverbEngine::runSamples (float* const* channels, int numChannels, int numInputChannels,
                                int numSamples) noexcept
 {
-    using L = LanesType;
+    using L = typename PairLanesType::Eight;
     const auto diffusion = diffusionCoefficients (lastSettings.diffusion);
 
     Stretch stretch;
     stretch.inputCoefficient = diffusion.input;
-    ReadInputs<L> reads;
-    WriteInputs<L> writes;
-    reads.loopCoefficient = diffusion.loop;
-    reads.msToSamples = (float)sampleRate / 1000.0f;
-    reads.loopDiffuserDelays = reads.msToSamples * L::load (EngineTables::loopDiffuserDelayMs.data());
-    reads.lineMsPerSize = L::load (EngineTables::lineMsPerSize.data());
-    reads.lineOffsetMs = L::load (EngineTables::lineOffsetMs.data());
-    writes.saturation = saturator.sampleConstants<L>(); // brought up to date after every tick
+    stretch.loopCoefficient = diffusion.loop;
 
     for (int start = 0; start < numSamples; start += scratchLength)
     {
@@ -209,9 +244,9 @@ void ReverbEngine::runSamples (float* const* channels, int numChannels, int numI
         saturator.glideAhead<L> (stretch.length);
 
         if (numChannels == 2 && linesReachPastNextWrite())
-            runStereoTanksOverlapped (stretch, reads, writes);
+            runStereoTanksOverlapped<PairLanesType> (stretch);
         else
-            runTanksSampleBySample (stretch, reads, writes, numChannels);
+            runTanksSampleBySample<L> (stretch, numChannels);
 
         mixStretch<L> (stretch, channels, numChannels);
     }
@@ -257,18 +292,22 @@ forcedinline void ReverbEngine::runInputStages (Stretch& stretch, float* const* 
 }
 
 template <typename LanesType>
-forcedinline void ReverbEngine::runStereoTanksOverlapped (Stretch& stretch, ReadInputs<LanesType>& reads,
-                                                          WriteInputs<LanesType>& writes) noexcept
+forcedinline void ReverbEngine::runStereoTanksOverlapped (Stretch& stretch) noexcept
 {
     // The next sample's reads run with this sample's writes: a prologue, the
-    // overlapped samples, and the last sample's writes alone.
-    TankHalfway<LanesType, 2> halves[2];
+    // overlapped samples, and the last sample's writes alone. The two tanks
+    // are one value of sixteen lanes or two of eight.
+    using Eight = typename LanesType::Eight;
+    constexpr int numTanks = 2 / LanesType::numChannels;
+    ReadInputs<LanesType> reads (sampleRate, stretch.loopCoefficient);
+    WriteInputs<LanesType> writes (saturator);
+    TankHalfway<LanesType, numTanks> halves[2];
     auto* current = &halves[0];
     auto* next = &halves[1];
     LineTaps<LanesType> lineTaps;
     nextReadInputs (reads, stretch, 0);
     readTanks (0, 0, reads, *current, &lineTaps);
-    advanceReads<LanesType>();
+    advanceReads<Eight>();
 
     for (int i = 0; i < stretch.length; ++i)
     {
@@ -278,12 +317,12 @@ forcedinline void ReverbEngine::runStereoTanksOverlapped (Stretch& stretch, Read
             nextReadInputs (reads, stretch, i + 1);
 
         nextWriteInputs (writes, stretch, i);
-        inputStagesOfSample<LanesType> (stretch, 0, i);
+        inputStagesOfSample<Eight> (stretch, 0, i);
 
         if (overlapped)
         {
             readAndWriteTanks (i, reads, writes, *current, *next, lineTaps);
-            advanceReads<LanesType>();
+            advanceReads<Eight>();
             std::swap (current, next);
         }
         else
@@ -292,15 +331,16 @@ forcedinline void ReverbEngine::runStereoTanksOverlapped (Stretch& stretch, Read
         }
 
         fdnLines.advance();
-        advanceInputStages<LanesType> (stretch);
+        advanceInputStages<Eight> (stretch);
     }
 }
 
 template <typename LanesType>
-forcedinline void ReverbEngine::runTanksSampleBySample (Stretch& stretch, ReadInputs<LanesType>& reads,
-                                                        WriteInputs<LanesType>& writes,
-                                                        int numChannels) noexcept
+forcedinline void ReverbEngine::runTanksSampleBySample (Stretch& stretch, int numChannels) noexcept
 {
+    ReadInputs<LanesType> reads (sampleRate, stretch.loopCoefficient);
+    WriteInputs<LanesType> writes (saturator);
+
     for (int i = 0; i < stretch.length; ++i)
     {
         nextReadInputs (reads, stretch, i);
@@ -395,9 +435,9 @@ forcedinline void ReverbEngine::nextReadInputs (ReadInputs<LanesType>& in, Stret
         in.shimmerAngleAmount = in.shimmerAmount;
     }
 
-    const auto excursions = lineLfos.next<LanesType>();
-    in.lineDelays =
-        excursions * excursion + in.msToSamples * (smoothedSize * in.lineMsPerSize + in.lineOffsetMs);
+    const auto excursions = lineLfos.next<typename LanesType::Eight>();
+    in.lineDelays = LanesType::fromEight (
+        excursions * excursion + in.msToSamples * (smoothedSize * in.lineMsPerSize + in.lineOffsetMs));
 }
 
 template <typename LanesType>
@@ -446,13 +486,13 @@ forcedinline void ReverbEngine::readLines (int firstChannel, int framesAhead, co
                                            TankLanes<LanesType, numTanks>& lineOut,
                                            LineTaps<LanesType>* taps) const noexcept
 {
-    for (int c = 0; c < numTanks; ++c)
+    for (int t = 0; t < numTanks; ++t)
     {
-        const int channel = firstChannel + c;
+        const int channel = firstChannel + t * LanesType::numChannels;
         const auto readDelays =
             in.lineDelays + in.msToSamples * LanesType::load (tape.getLineOffsetsMs (channel));
-        lineOut[c] = taps != nullptr
-                         ? fdnLines.readCubicFollowing (channel, readDelays, framesAhead, taps->channel[c])
+        lineOut[t] = taps != nullptr
+                         ? fdnLines.readCubicFollowing (channel, readDelays, framesAhead, taps->tank[t])
                          : fdnLines.readCubic (channel, readDelays, framesAhead);
     }
 }
@@ -462,9 +502,10 @@ forcedinline void ReverbEngine::passShimmerHeads (int firstChannel, const ReadIn
                                                   TankLanes<LanesType, numTanks>& lineOut) noexcept
 {
     if (in.shimmerAmount > EngineTables::shimmerThreshold)
-        for (int c = 0; c < numTanks; ++c)
-            lineOut[c] = in.shimmerCos * lineOut[c] +
-                         in.shimmerSin * shimmerHeads.process (firstChannel + c, lineOut[c]);
+        for (int t = 0; t < numTanks; ++t)
+            lineOut[t] =
+                in.shimmerCos * lineOut[t] +
+                in.shimmerSin * shimmerHeads.process (firstChannel + t * LanesType::numChannels, lineOut[t]);
 }
 
 template <typename LanesType, int numTanks>
@@ -472,17 +513,17 @@ forcedinline void ReverbEngine::diffuseAndMix (int firstChannel, const ReadInput
                                                const TankLanes<LanesType, numTanks>& lineOut,
                                                TankHalfway<LanesType, numTanks>& out) noexcept
 {
-    for (int c = 0; c < numTanks; ++c)
+    for (int t = 0; t < numTanks; ++t)
     {
-        const int channel = firstChannel + c;
+        const int channel = firstChannel + t * LanesType::numChannels;
         const auto diffuserDelays =
             in.loopDiffuserDelays + in.msToSamples * LanesType::load (tape.getDiffuserOffsetsMs (channel));
-        const auto d = loopDiffusers.process (channel, lineOut[c], diffuserDelays, in.loopCoefficient);
-        out.mixed[c] = hadamardMix (d);
+        const auto d = loopDiffusers.process (channel, lineOut[t], diffuserDelays, in.loopCoefficient);
+        out.mixed[t] = hadamardMix (d);
+        const auto taps = wetTaps (d);
 
-        // The wet taps take disjoint halves of the diffuser outputs with different signs.
-        out.wets[c] =
-            (channel & 1) == 0 ? (d[0] + d[2] - d[4] - d[6]) * 0.5f : (d[1] - d[3] + d[5] - d[7]) * 0.5f;
+        for (int c = 0; c < LanesType::numChannels; ++c)
+            out.wets[t * LanesType::numChannels + c] = taps[8 * c + ((channel + c) & 1)];
     }
 }
 
@@ -490,16 +531,16 @@ template <typename LanesType, int numTanks>
 forcedinline void ReverbEngine::damp (int firstChannel, const TankHalfway<LanesType, numTanks>& halfway,
                                       TankLanes<LanesType, numTanks>& damped) noexcept
 {
-    for (int c = 0; c < numTanks; ++c)
-        damped[c] = dampers.process (firstChannel + c, halfway.mixed[c]);
+    for (int t = 0; t < numTanks; ++t)
+        damped[t] = dampers.process (firstChannel + t * LanesType::numChannels, halfway.mixed[t]);
 }
 
 template <typename LanesType, int numTanks>
 forcedinline void ReverbEngine::drive (int firstChannel, const WriteInputs<LanesType>& in,
                                        TankLanes<LanesType, numTanks>& signal) noexcept
 {
-    for (int c = 0; c < numTanks; ++c)
-        signal[c] = saturator.process (firstChannel + c, signal[c], in.saturation);
+    for (int t = 0; t < numTanks; ++t)
+        signal[t] = saturator.process (firstChannel + t * LanesType::numChannels, signal[t], in.saturation);
 }
 
 template <typename LanesType, int numTanks>
@@ -513,15 +554,24 @@ forcedinline void ReverbEngine::writeLines (int firstChannel, const TankHalfway<
     const float f = in.freeze;
     const float drivenGain = (1.0f - f) * in.loopGain;
 
-    for (int c = 0; c < numTanks; ++c)
+    for (int t = 0; t < numTanks; ++t)
     {
-        const int channel = firstChannel + c;
-        float& diffusedSample = diffusedRows[(size_t)channel][i];
-        const float injection = (1.0f - f) * diffusedSample * EngineTables::invSqrt8;
-        const auto& mixed = halfway.mixed[c];
+        const int firstOfTank = firstChannel + t * LanesType::numChannels;
+        float injections[LanesType::numChannels];
+
+        for (int c = 0; c < LanesType::numChannels; ++c)
+            injections[c] = (1.0f - f) * diffusedRows[(size_t)(firstOfTank + c)][i] * EngineTables::invSqrt8;
+
+        const auto& mixed = halfway.mixed[t];
         const auto frozen = f == 0.0f ? zeroWithSignOf (mixed) : f * softClipFrozen (mixed);
-        fdnLines.write (channel, drivenGain * driven[c] + frozen + injection);
-        diffusedSample = lastWet[channel & 1] = halfway.wets[c];
+        fdnLines.write (firstOfTank, drivenGain * driven[t] + frozen + LanesType::ofChannels (injections));
+
+        for (int c = 0; c < LanesType::numChannels; ++c)
+        {
+            const int channel = firstOfTank + c;
+            diffusedRows[(size_t)channel][i] = lastWet[channel & 1] =
+                halfway.wets[t * LanesType::numChannels + c];
+        }
     }
 }
 
@@ -546,16 +596,16 @@ forcedinline void ReverbEngine::writeTanks (int firstChannel, const TankHalfway<
     writeLines (firstChannel, halfway, driven, i, in);
 }
 
-template <typename LanesType>
+template <typename LanesType, int numTanks>
 forcedinline void ReverbEngine::readAndWriteTanks (int i, const ReadInputs<LanesType>& reads,
                                                    const WriteInputs<LanesType>& writes,
-                                                   const TankHalfway<LanesType, 2>& current,
-                                                   TankHalfway<LanesType, 2>& next,
+                                                   const TankHalfway<LanesType, numTanks>& current,
+                                                   TankHalfway<LanesType, numTanks>& next,
                                                    LineTaps<LanesType>& taps) noexcept
 {
     // The stages of the two halves alternate, so that each stays within reach
     // of the other in the processor's window of instructions.
-    TankLanes<LanesType, 2> lineOut, driven;
+    TankLanes<LanesType, numTanks> lineOut, driven;
     readLines (0, 1, reads, lineOut, &taps);
     damp (0, current, driven);
     passShimmerHeads (0, reads, lineOut);

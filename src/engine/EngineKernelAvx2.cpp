@@ -14,13 +14,21 @@
 namespace kernel_avx2
 {
 #include "LaneTypes.inl"
+
+/** A channel pair's tanks as sixteen lanes. */
+namespace pairs
+{
+#define TALVENORISCO_PAIRED_LANES
+#include "LaneTypes.inl"
+#undef TALVENORISCO_PAIRED_LANES
+} // namespace pairs
 } // namespace kernel_avx2
 
 #include "EngineKernel.h"
 
 engine_kernels::Kernel engine_kernels::avx2Kernel() noexcept
 {
-    return __builtin_cpu_supports ("avx2") ? &runEngineSamples<kernel_avx2::Lanes> : nullptr;
+    return __builtin_cpu_supports ("avx2") ? &runEngineSamples<kernel_avx2::pairs::Lanes> : nullptr;
 }
 
 #else

@@ -14,6 +14,14 @@
 namespace kernel_avx512
 {
 #include "LaneTypes.inl"
+
+/** A channel pair's tanks as sixteen lanes. */
+namespace pairs
+{
+#define TALVENORISCO_PAIRED_LANES
+#include "LaneTypes.inl"
+#undef TALVENORISCO_PAIRED_LANES
+} // namespace pairs
 } // namespace kernel_avx512
 
 #include "EngineKernel.h"
@@ -22,7 +30,7 @@ engine_kernels::Kernel engine_kernels::avx512Kernel() noexcept
 {
     const bool supported = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("avx512f") &&
                            __builtin_cpu_supports ("avx512vl");
-    return supported ? &runEngineSamples<kernel_avx512::Lanes> : nullptr;
+    return supported ? &runEngineSamples<kernel_avx512::pairs::Lanes> : nullptr;
 }
 
 #else

@@ -7,11 +7,19 @@
 namespace kernel_generic
 {
 #include "LaneTypes.inl"
+
+/** A channel pair's tanks as sixteen lanes. */
+namespace pairs
+{
+#define TALVENORISCO_PAIRED_LANES
+#include "LaneTypes.inl"
+#undef TALVENORISCO_PAIRED_LANES
+} // namespace pairs
 } // namespace kernel_generic
 
 #include "EngineKernel.h"
 
 engine_kernels::Kernel engine_kernels::genericKernel() noexcept
 {
-    return &runEngineSamples<kernel_generic::Lanes>;
+    return &runEngineSamples<kernel_generic::pairs::Lanes>;
 }

@@ -5,4 +5,5 @@ void FdnDelayLines::prepare (int newLength, int numChannels)
 {
     memory.prepare (newLength, numChannels);
     longestDelay = (float)(memory.getLength() - 3);
+    numReadableChannels = memory.getLength() < 4 ? 0 : memory.getNumRows();
 }

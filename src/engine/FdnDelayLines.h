@@ -21,13 +21,15 @@ public:
 
         With framesAhead 1 it reads for the next sample before this one's frame
         is written: exact only while every delay exceeds 3 samples, so that
-        no interpolation point reaches the frame still to be written.
+        no interpolation point reaches the frame still to be written (and
+        for readCubicFollowing at least 5 samples, for the frame it loads
+        ahead).
     */
     template <typename LanesType>
     forcedinline LanesType readCubic (int channel, const LanesType& delaysSamples,
                                       int framesAhead = 0) const noexcept
     {
-        if (channel >= memory.getNumRows() || memory.getLength() < 4)
+        if (channel + LanesType::numChannels > numReadableChannels)
             return LanesType (0.0f);
 
         const auto delays = maximum (LanesType (1.0f), minimum (LanesType (longestDelay), delaysSamples));
@@ -35,7 +37,7 @@ public:
     }
 
     template <typename LanesType>
-    using CubicTaps = DelayMemory<8>::CubicTaps<LanesType>;
+    using CubicTaps = DelayMemory<8, 3>::CubicTaps<LanesType>;
 
     /** readCubic for the overlapped reads, which move on one frame per call
         and never meet a frame written since the last call.
@@ -44,7 +46,7 @@ public:
     forcedinline LanesType readCubicFollowing (int channel, const LanesType& delaysSamples, int framesAhead,
                                                CubicTaps<LanesType>& taps) const noexcept
     {
-        if (channel >= memory.getNumRows() || memory.getLength() < 4)
+        if (channel + LanesType::numChannels > numReadableChannels)
             return LanesType (0.0f);
 
         const auto delays = maximum (LanesType (1.0f), minimum (LanesType (longestDelay), delaysSamples));
@@ -55,7 +57,7 @@ public:
     template <typename LanesType>
     forcedinline void write (int channel, const LanesType& values) noexcept
     {
-        if (channel < memory.getNumRows())
+        if (channel + LanesType::numChannels <= memory.getNumRows())
             memory.writeFrame (channel, values);
     }
 
@@ -63,6 +65,8 @@ public:
     void advance() noexcept { memory.advance(); }
 
 private:
-    DelayMemory<8> memory;
-    float longestDelay = 0.0f; // length - 3
+    DelayMemory<8, 3>
+        memory; // three guard frames after the end, for the frame readCubicFollowing loads ahead
+    float longestDelay = 0.0f;   // length - 3
+    int numReadableChannels = 0; // the rows, or none for lines shorter than 4 samples
 };

@@ -1,24 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Eight floats processed as one: the tank's eight lines side by side.
+// Eight floats processed as one: the tank's eight lines side by side. Where
+// TALVENORISCO_PAIRED_LANES is defined, sixteen: the eight lines of a channel
+// pair, lanes 0-7 the even channel's and lanes 8-15 the odd one's.
 //
 // This file has no include guard on purpose. It is included once per
 // instruction set, each time inside a namespace of its own (Lanes.h for the
 // generic build, EngineKernel*.cpp for the kernels), so every build of the
 // engine's inner loop gets types of its own and no function compiled for one
-// instruction set can stand in for another's. With AVX2 a value is one
-// 256-bit register; otherwise two 128-bit ones. Every operation rounds lane
-// by lane exactly as the same scalar float operation does, so all builds give
-// bit-identical results.
+// instruction set can stand in for another's. The paired types are included
+// again in a namespace nested in the eight-lane types' own, whose Lanes they
+// take as their Eight. With AVX-512 sixteen lanes are one 512-bit register;
+// with AVX2 eight lanes are one 256-bit register; otherwise 128-bit ones
+// carry four. Every operation rounds lane by lane exactly as the same scalar
+// float operation does, so all builds give bit-identical results.
 //
 // Needs <cstdint>, <cstring>, <type_traits> and, on x86, <immintrin.h>, included before.
 
-#if defined(__AVX2__)
-using FloatPart = float __attribute__ ((vector_size (32)));
-using IntPart = int32_t __attribute__ ((vector_size (32)));
+#if defined(TALVENORISCO_PAIRED_LANES) && defined(__AVX512F__)
+#define TALVENORISCO_PART_BYTES 64
+#elif defined(__AVX2__)
+#define TALVENORISCO_PART_BYTES 32
 #else
-using FloatPart = float __attribute__ ((vector_size (16)));
-using IntPart = int32_t __attribute__ ((vector_size (16)));
+#define TALVENORISCO_PART_BYTES 16
 #endif
+
+using FloatPart = float __attribute__ ((vector_size (TALVENORISCO_PART_BYTES)));
+using IntPart = int32_t __attribute__ ((vector_size (TALVENORISCO_PART_BYTES)));
 
 // The same vectors at float alignment, for loads and stores anywhere in a
 // float array. Typed accesses (unlike memcpy) tell the compiler that storing
@@ -31,9 +38,49 @@ typedef int32_t UnalignedIntPart __attribute__ ((vector_size (sizeof (IntPart)),
 static_assert (alignof (UnalignedFloatPart) == alignof (float) &&
                alignof (UnalignedIntPart) == alignof (int32_t));
 
+#if defined(TALVENORISCO_PAIRED_LANES)
+using EightLanes = Lanes; // the enclosing namespace's
+inline constexpr int numLanes = 16;
+#else
 inline constexpr int numLanes = 8;
+#endif
+
 inline constexpr int numParts = (int)(numLanes * sizeof (float) / sizeof (FloatPart));
 inline constexpr int lanesPerPart = numLanes / numParts;
+
+// One part's operations, with the instruction set's own instructions where it has them.
+
+forcedinline FloatPart broadcastPart (float value) noexcept
+{
+#if TALVENORISCO_PART_BYTES == 64
+    return (FloatPart)_mm512_set1_ps (value);
+#elif TALVENORISCO_PART_BYTES == 32
+    return (FloatPart)_mm256_set1_ps (value);
+#elif defined(__SSE2__)
+    return (FloatPart)_mm_set1_ps (value);
+#else
+    FloatPart p;
+    for (int i = 0; i < lanesPerPart; ++i)
+        p[i] = value;
+    return p;
+#endif
+}
+
+forcedinline IntPart broadcastPart (int32_t value) noexcept
+{
+#if TALVENORISCO_PART_BYTES == 64
+    return (IntPart)_mm512_set1_epi32 (value);
+#elif TALVENORISCO_PART_BYTES == 32
+    return (IntPart)_mm256_set1_epi32 (value);
+#elif defined(__SSE2__)
+    return (IntPart)_mm_set1_epi32 (value);
+#else
+    IntPart p;
+    for (int i = 0; i < lanesPerPart; ++i)
+        p[i] = value;
+    return p;
+#endif
+}
 
 /** Eight 32-bit integers, or a mask with all bits set in the lanes where a comparison holds. */
 struct LaneInts
@@ -52,16 +99,8 @@ struct LaneInts
     static forcedinline LaneInts broadcast (int32_t value) noexcept
     {
         LaneInts result;
-#if defined(__AVX2__)
-        result.part[0] = (IntPart)_mm256_set1_epi32 (value);
-#elif defined(__SSE2__)
         for (auto& p : result.part)
-            p = (IntPart)_mm_set1_epi32 (value);
-#else
-        for (auto& p : result.part)
-            for (int i = 0; i < lanesPerPart; ++i)
-                p[i] = value;
-#endif
+            p = broadcastPart (value);
         return result;
     }
 
@@ -130,18 +169,26 @@ TALVENORISCO_LANE_INT_COMPARISON (==)
 /** One bit per lane of a comparison's mask, lane i in bit i. */
 forcedinline int laneBits (const LaneInts& mask) noexcept
 {
-#if defined(__AVX2__)
-    return _mm256_movemask_ps ((__m256)mask.part[0]);
-#elif defined(__SSE2__)
-    return _mm_movemask_ps ((__m128)mask.part[0]) | (_mm_movemask_ps ((__m128)mask.part[1]) << 4);
-#else
     int bits = 0;
 
-    for (int i = 0; i < numLanes; ++i)
-        bits |= (mask[i] != 0 ? 1 : 0) << i;
+    for (int p = 0; p < numParts; ++p)
+    {
+#if TALVENORISCO_PART_BYTES == 64
+        const int partBits = _mm512_test_epi32_mask ((__m512i)mask.part[p], (__m512i)mask.part[p]);
+#elif TALVENORISCO_PART_BYTES == 32
+        const int partBits = _mm256_movemask_ps ((__m256)mask.part[p]);
+#elif defined(__SSE2__)
+        const int partBits = _mm_movemask_ps ((__m128)mask.part[p]);
+#else
+        int partBits = 0;
+
+        for (int i = 0; i < lanesPerPart; ++i)
+            partBits |= (mask.part[p][i] != 0 ? 1 : 0) << i;
+#endif
+        bits |= partBits << (p * lanesPerPart);
+    }
 
     return bits;
-#endif
 }
 
 /** Whether a comparison held in every lane, or in any. */
@@ -181,10 +228,19 @@ forcedinline LaneInts shiftRightLogical (const LaneInts& a, int bits) noexcept
     return result;
 }
 
-/** Eight floats. */
+/** Eight floats, or sixteen paired. */
 struct Lanes
 {
     static constexpr int size = numLanes;
+
+    /** The channels a value holds: eight lanes each. */
+    static constexpr int numChannels = numLanes / 8;
+
+#if defined(TALVENORISCO_PAIRED_LANES)
+    using Eight = EightLanes;
+#else
+    using Eight = Lanes;
+#endif
 
     FloatPart part[numParts];
 
@@ -200,16 +256,8 @@ struct Lanes
     static forcedinline Lanes broadcast (float value) noexcept
     {
         Lanes result;
-#if defined(__AVX2__)
-        result.part[0] = (FloatPart)_mm256_set1_ps (value);
-#elif defined(__SSE2__)
         for (auto& p : result.part)
-            p = (FloatPart)_mm_set1_ps (value);
-#else
-        for (auto& p : result.part)
-            for (int i = 0; i < lanesPerPart; ++i)
-                p[i] = value;
-#endif
+            p = broadcastPart (value);
         return result;
     }
 
@@ -227,12 +275,80 @@ struct Lanes
             reinterpret_cast<UnalignedFloatPart*> (destination)[p] = part[p];
     }
 
+    /** The eight floats at source in the lanes of every channel. */
+    static forcedinline Lanes loadRepeated (const float* source) noexcept
+    {
+#if TALVENORISCO_PART_BYTES == 64
+        Lanes result;
+        result.part[0] = (FloatPart)_mm512_castpd_ps (
+            _mm512_broadcast_f64x4 (_mm256_loadu_pd (reinterpret_cast<const double*> (source))));
+        return result;
+#else
+        Lanes result;
+        for (int p = 0; p < numParts; ++p)
+            result.part[p] = reinterpret_cast<const UnalignedFloatPart*> (source)[p % (8 / lanesPerPart)];
+        return result;
+#endif
+    }
+
+    /** Eight lanes in the lanes of every channel. */
+    static forcedinline Lanes fromEight (const Eight& eight) noexcept
+    {
+#if defined(TALVENORISCO_PAIRED_LANES) && TALVENORISCO_PART_BYTES == 64
+        Lanes result;
+        result.part[0] = __builtin_shufflevector (eight.part[0], eight.part[0], 0, 1, 2, 3, 4, 5, 6, 7, 0, 1,
+                                                  2, 3, 4, 5, 6, 7);
+        return result;
+#elif defined(TALVENORISCO_PAIRED_LANES)
+        Lanes result;
+        for (int p = 0; p < numParts; ++p)
+            result.part[p] = eight.part[p % (8 / lanesPerPart)];
+        return result;
+#else
+        return eight;
+#endif
+    }
+
+    /** Channel c's lanes set to perChannel[c], for every channel of the value. */
+    static forcedinline Lanes ofChannels (const float* perChannel) noexcept
+    {
+        Lanes result;
+#if TALVENORISCO_PART_BYTES == 64
+        result.part[0] = (FloatPart)_mm512_mask_broadcastss_ps (_mm512_set1_ps (perChannel[0]), 0xff00,
+                                                                _mm_set_ss (perChannel[1]));
+#else
+        for (int p = 0; p < numParts; ++p)
+            result.part[p] = broadcastPart (perChannel[p * lanesPerPart / 8]);
+#endif
+        return result;
+    }
+
+    /** Stores the eight lanes of channel c of the value. */
+    forcedinline void storeChannel (int c, float* destination) const noexcept
+    {
+#if TALVENORISCO_PART_BYTES == 64
+        typedef float UnalignedEight __attribute__ ((vector_size (32), aligned (4)));
+        *reinterpret_cast<UnalignedEight*> (destination) =
+            c == 0 ? __builtin_shufflevector (part[0], part[0], 0, 1, 2, 3, 4, 5, 6, 7)
+                   : __builtin_shufflevector (part[0], part[0], 8, 9, 10, 11, 12, 13, 14, 15);
+#else
+        constexpr int partsPerChannel = 8 / lanesPerPart;
+        for (int p = 0; p < partsPerChannel; ++p)
+            reinterpret_cast<UnalignedFloatPart*> (destination)[p] = part[c * partsPerChannel + p];
+#endif
+    }
+
     /** base[indices[i]] in lane i. */
     static forcedinline Lanes gather (const float* base, const LaneInts& indices) noexcept
     {
-#if defined(__AVX2__)
+#if TALVENORISCO_PART_BYTES == 64
         Lanes result;
-        result.part[0] = (FloatPart)_mm256_i32gather_ps (base, (__m256i)indices.part[0], 4);
+        result.part[0] = (FloatPart)_mm512_i32gather_ps ((__m512i)indices.part[0], base, 4);
+        return result;
+#elif TALVENORISCO_PART_BYTES == 32
+        Lanes result;
+        for (int p = 0; p < numParts; ++p)
+            result.part[p] = (FloatPart)_mm256_i32gather_ps (base, (__m256i)indices.part[p], 4);
         return result;
 #else
         float values[numLanes];
@@ -323,9 +439,10 @@ forcedinline Lanes floatsFromBits (const LaneInts& a) noexcept
 /** mask ? a : b, lane by lane. */
 forcedinline Lanes select (const LaneInts& mask, const Lanes& a, const Lanes& b) noexcept
 {
-#if defined(__AVX2__)
+#if TALVENORISCO_PART_BYTES >= 32
     Lanes result;
-    result.part[0] = mask.part[0] ? a.part[0] : b.part[0];
+    for (int p = 0; p < numParts; ++p)
+        result.part[p] = mask.part[p] ? a.part[p] : b.part[p];
     return result;
 #else
     return floatsFromBits ((mask & bitsOf (a)) | (~mask & bitsOf (b)));
@@ -334,9 +451,10 @@ forcedinline Lanes select (const LaneInts& mask, const Lanes& a, const Lanes& b)
 
 forcedinline LaneInts select (const LaneInts& mask, const LaneInts& a, const LaneInts& b) noexcept
 {
-#if defined(__AVX2__)
+#if TALVENORISCO_PART_BYTES >= 32
     LaneInts result;
-    result.part[0] = mask.part[0] ? a.part[0] : b.part[0];
+    for (int p = 0; p < numParts; ++p)
+        result.part[p] = mask.part[p] ? a.part[p] : b.part[p];
     return result;
 #else
     return (mask & a) | (~mask & b);
@@ -346,9 +464,14 @@ forcedinline LaneInts select (const LaneInts& mask, const LaneInts& a, const Lan
 /** std::min (a, b) in every lane: b where b < a, else a (what MINPS of b and a gives). */
 forcedinline Lanes minimum (const Lanes& a, const Lanes& b) noexcept
 {
-#if defined(__AVX2__)
+#if TALVENORISCO_PART_BYTES == 64
     Lanes result;
-    result.part[0] = (FloatPart)_mm256_min_ps ((__m256)b.part[0], (__m256)a.part[0]);
+    result.part[0] = (FloatPart)_mm512_min_ps ((__m512)b.part[0], (__m512)a.part[0]);
+    return result;
+#elif TALVENORISCO_PART_BYTES == 32
+    Lanes result;
+    for (int p = 0; p < numParts; ++p)
+        result.part[p] = (FloatPart)_mm256_min_ps ((__m256)b.part[p], (__m256)a.part[p]);
     return result;
 #elif defined(__SSE2__)
     Lanes result;
@@ -363,9 +486,14 @@ forcedinline Lanes minimum (const Lanes& a, const Lanes& b) noexcept
 /** std::max (a, b) in every lane: b where a < b, else a (what MAXPS of b and a gives). */
 forcedinline Lanes maximum (const Lanes& a, const Lanes& b) noexcept
 {
-#if defined(__AVX2__)
+#if TALVENORISCO_PART_BYTES == 64
     Lanes result;
-    result.part[0] = (FloatPart)_mm256_max_ps ((__m256)b.part[0], (__m256)a.part[0]);
+    result.part[0] = (FloatPart)_mm512_max_ps ((__m512)b.part[0], (__m512)a.part[0]);
+    return result;
+#elif TALVENORISCO_PART_BYTES == 32
+    Lanes result;
+    for (int p = 0; p < numParts; ++p)
+        result.part[p] = (FloatPart)_mm256_max_ps ((__m256)b.part[p], (__m256)a.part[p]);
     return result;
 #elif defined(__SSE2__)
     Lanes result;
@@ -385,8 +513,11 @@ forcedinline Lanes absolute (const Lanes& a) noexcept
 forcedinline Lanes squareRoot (const Lanes& a) noexcept
 {
     Lanes result;
-#if defined(__AVX2__)
-    result.part[0] = (FloatPart)_mm256_sqrt_ps ((__m256)a.part[0]);
+#if TALVENORISCO_PART_BYTES == 64
+    result.part[0] = (FloatPart)_mm512_sqrt_ps ((__m512)a.part[0]);
+#elif TALVENORISCO_PART_BYTES == 32
+    for (int p = 0; p < numParts; ++p)
+        result.part[p] = (FloatPart)_mm256_sqrt_ps ((__m256)a.part[p]);
 #elif defined(__SSE2__)
     for (int p = 0; p < numParts; ++p)
         result.part[p] = (FloatPart)_mm_sqrt_ps ((__m128)a.part[p]);
@@ -415,7 +546,7 @@ forcedinline Lanes toFloats (const LaneInts& a) noexcept
     return result;
 }
 
-/** 0, 1, 2 ... 7: each lane's own index. */
+/** 0, 1, 2 ... 7 (or 15): each lane's own index. */
 forcedinline LaneInts laneIndices() noexcept
 {
     LaneInts result;
@@ -435,29 +566,38 @@ forcedinline LaneInts laneIndicesOf (const LaneInts&) noexcept
     return laneIndices();
 }
 
-/** Lane i takes the value of lane i ^ distance (distance 1, 2 or 4). */
+/** Within each part, lane i takes the value of lane i ^ distance. */
+template <int distance>
+forcedinline FloatPart swapWithinPart (const FloatPart& a) noexcept
+{
+    constexpr int d = distance;
+#if TALVENORISCO_PART_BYTES == 64
+    return __builtin_shufflevector (a, a, 0 ^ d, 1 ^ d, 2 ^ d, 3 ^ d, 4 ^ d, 5 ^ d, 6 ^ d, 7 ^ d, 8 ^ d,
+                                    9 ^ d, 10 ^ d, 11 ^ d, 12 ^ d, 13 ^ d, 14 ^ d, 15 ^ d);
+#elif TALVENORISCO_PART_BYTES == 32
+    return __builtin_shufflevector (a, a, 0 ^ d, 1 ^ d, 2 ^ d, 3 ^ d, 4 ^ d, 5 ^ d, 6 ^ d, 7 ^ d);
+#else
+    return __builtin_shufflevector (a, a, 0 ^ d, 1 ^ d, 2 ^ d, 3 ^ d);
+#endif
+}
+
+/** Lane i takes the value of lane i ^ distance (distance 1, 2 or 4): within
+    each channel's eight lanes.
+*/
 template <int distance>
 forcedinline Lanes swapLanesApart (const Lanes& a) noexcept
 {
     static_assert (distance == 1 || distance == 2 || distance == 4);
     Lanes result;
-#if defined(__AVX2__)
-    result.part[0] =
-        __builtin_shufflevector (a.part[0], a.part[0], 0 ^ distance, 1 ^ distance, 2 ^ distance, 3 ^ distance,
-                                 4 ^ distance, 5 ^ distance, 6 ^ distance, 7 ^ distance);
-#else
-    if constexpr (distance == 4)
+
+    for (int p = 0; p < numParts; ++p)
     {
-        result.part[0] = a.part[1];
-        result.part[1] = a.part[0];
+        if constexpr (distance < lanesPerPart)
+            result.part[p] = swapWithinPart<distance> (a.part[p]);
+        else
+            result.part[p] = a.part[p ^ (distance / lanesPerPart)];
     }
-    else
-    {
-        for (int p = 0; p < numParts; ++p)
-            result.part[p] = __builtin_shufflevector (a.part[p], a.part[p], 0 ^ distance, 1 ^ distance,
-                                                      2 ^ distance, 3 ^ distance);
-    }
-#endif
+
     return result;
 }
 
@@ -473,19 +613,20 @@ forcedinline Lanes swapPairs (const Lanes& a) noexcept
     return swapLanesApart<2> (a);
 }
 
-/** The lower four lanes and the upper four change places. */
+/** The lower four lanes and the upper four of each channel change places. */
 forcedinline Lanes swapHalves (const Lanes& a) noexcept
 {
     return swapLanesApart<4> (a);
 }
 
+#if !defined(TALVENORISCO_PAIRED_LANES)
 /** Within each half of four lanes, lane i takes the value of lane i - 1 (the
     lowest lane of each half keeps its own).
 */
 forcedinline Lanes shiftUpWithinHalves (const Lanes& a) noexcept
 {
     Lanes result;
-#if defined(__AVX2__)
+#if TALVENORISCO_PART_BYTES == 32
     result.part[0] = __builtin_shufflevector (a.part[0], a.part[0], 0, 0, 1, 2, 4, 4, 5, 6);
 #else
     for (int p = 0; p < numParts; ++p)
@@ -493,3 +634,6 @@ forcedinline Lanes shiftUpWithinHalves (const Lanes& a) noexcept
 #endif
     return result;
 }
+#endif
+
+#undef TALVENORISCO_PART_BYTES

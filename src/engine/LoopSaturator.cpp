@@ -51,11 +51,10 @@ void LoopSaturator::prepare (double newSampleRate) noexcept
         noiseState[i] = cellSeeds[i] != 0 ? cellSeeds[i] : 0x9E3779B9u;
     }
 
-    for (auto& states : parityStates)
-    {
-        states = {};
-        std::fill (std::begin (states.adaaPrevRoot), std::end (states.adaaPrevRoot), 1.0f);
-    }
+    states = {};
+
+    for (auto& roots : states.adaaPrevRoot)
+        std::fill (std::begin (roots), std::end (roots), 1.0f);
 
     sagEnvelope = 0.0f;
     tickCount = 0;
@@ -86,7 +85,7 @@ void LoopSaturator::updateWalks() noexcept
     float sum = 0.0f;
 
     for (int i = 0; i < numCells; ++i)
-        sum += (parityStates[0].envelope[i] + parityStates[1].envelope[i]) * 0.5f;
+        sum += (states.envelope[0][i] + states.envelope[1][i]) * 0.5f;
 
     auto noise = LaneInts::load (reinterpret_cast<const int32_t*> (noiseState));
     const auto step = xorshiftNoise (noise);

@@ -193,16 +193,17 @@ public:
         if (changes.walks)
         {
             k.sagBase = L (0.7f * sagEnvelope);
-            k.release = releaseCoeff * L::load (releaseScale);
+            k.release = releaseCoeff * L::loadRepeated (releaseScale);
         }
 
         // Signal-dependent asymmetry for even harmonics, only while the emphasis is on.
         if (changes.law || changes.walks)
-            k.asymmetry = law.emphasis > 1.0e-4f ? L::load (bias) + L::load (walk) : L (0.0f);
+            k.asymmetry = law.emphasis > 1.0e-4f ? L::loadRepeated (bias) + L::loadRepeated (walk) : L (0.0f);
     }
 
     /** One sample of every line's recirculating signal on a channel (lane i
-        through cell i; the states are per parity, channel & 1), with this
+        through cell i; the states are per parity, channel & 1), or on a
+        channel pair from an even channel in sixteen lanes, with this
         sample's constants. Audio thread; no allocation.
     */
     template <typename LanesType>
@@ -216,17 +217,19 @@ public:
     float getSagEnvelope() const noexcept { return sagEnvelope; }
 
 private:
-    /** Per-parity states of the eight cells, one entry per cell. */
+    /** The states of the eight cells per channel parity, parity p's cell i
+        at [p][i], so that a channel pair's are one run of sixteen.
+    */
     struct CellStates
     {
-        alignas (32) float emphasisLp[numCells];
-        alignas (32) float adaaPrevIn[numCells];
-        alignas (32) float adaaPrevRoot[numCells];
-        alignas (32) float dcPrevIn[numCells];
-        alignas (32) float dcOut[numCells];
-        alignas (32) float bodyLp[numCells];
-        alignas (32) float toneLp[numCells];
-        alignas (32) float envelope[numCells];
+        alignas (64) float emphasisLp[2][numCells];
+        alignas (64) float adaaPrevIn[2][numCells];
+        alignas (64) float adaaPrevRoot[2][numCells];
+        alignas (64) float dcPrevIn[2][numCells];
+        alignas (64) float dcOut[2][numCells];
+        alignas (64) float bodyLp[2][numCells];
+        alignas (64) float toneLp[2][numCells];
+        alignas (64) float envelope[2][numCells];
     };
 
     /** Soft knee above 0.85 that never reaches 0.995. */
@@ -234,10 +237,16 @@ private:
     static forcedinline LanesType softClip (const LanesType& o) noexcept
     {
         const auto magnitude = absolute (o);
+        const auto aboveKnee = magnitude > 0.85f;
+
+        // The loop rarely reaches the knee: then no lane needs the division.
+        if (!anyLane (aboveKnee))
+            return o;
+
         const auto q = maximum (magnitude - 0.85f, LanesType (0.0f));
         const auto knee = 0.85f + 0.145f * q / (q + 0.145f);
         const auto clipped = select (o >= 0.0f, knee, -knee);
-        return select (magnitude > 0.85f, clipped, o);
+        return select (aboveKnee, clipped, o);
     }
 
     /** One step of the 20 ms drive glide, without the law. */
@@ -276,7 +285,7 @@ private:
     alignas (32) float releaseScale[numCells]{};
     uint32_t noiseState[numCells]{};
 
-    CellStates parityStates[2]{};
+    CellStates states{};
 
     DriveLaw law;
 
@@ -353,53 +362,58 @@ forcedinline LanesType LoopSaturator::process (int channel, const LanesType& in,
                                                const SampleConstants<LanesType>& k) noexcept
 {
     using L = LanesType;
-    auto& s = parityStates[channel & 1];
+    const int parity = channel & 1;
+    auto& s = states;
 
     // No audio reaches this bound; beyond it the squares below would
     // overflow and turn a huge input into NaN instead of a full-scale output.
     constexpr float maxInput = 1.0e15f;
-    const L x = clampLanes (in, L (-maxInput), L (maxInput));
+    // (A minimum of a maximum: the same lanes as a clamp, NaN and -0 included, in two instructions.)
+    const L x = minimum (maximum (in, L (-maxInput)), L (maxInput));
 
     // High-frequency emphasis, then the drive gain.
-    auto emphasisLp = L::load (s.emphasisLp);
+    auto emphasisLp = L::load (s.emphasisLp[parity]);
     emphasisLp = emphasisLp + (x - emphasisLp) * k.emphasisCoeff;
-    emphasisLp.store (s.emphasisLp);
+    emphasisLp.store (s.emphasisLp[parity]);
     L v = (x + k.emphasis * (x - emphasisLp)) * k.preGain;
 
     // The asymmetry: even harmonics.
     const L vSquared = v * v;
     v = v + k.asymmetry * vSquared / (vSquared + 1.0f);
 
-    auto previousIn = L::load (s.adaaPrevIn);
-    auto previousRoot = L::load (s.adaaPrevRoot);
+    auto previousIn = L::load (s.adaaPrevIn[parity]);
+    auto previousRoot = L::load (s.adaaPrevRoot[parity]);
     const L y = antiAliasedSaturate (v, previousIn, previousRoot);
-    previousIn.store (s.adaaPrevIn);
-    previousRoot.store (s.adaaPrevRoot);
+    previousIn.store (s.adaaPrevIn[parity]);
+    previousRoot.store (s.adaaPrevRoot[parity]);
 
     // Peak envelope and rail sag.
     const L level = absolute (y);
-    auto envelope = L::load (s.envelope);
+    auto envelope = L::load (s.envelope[parity]);
     const L coefficient = select (level > envelope, k.attackCoeff, k.release);
     envelope = envelope + (level - envelope) * coefficient;
-    envelope.store (s.envelope);
+    envelope.store (s.envelope[parity]);
 
+    // Below 0.48 in every lane the sag divides by exactly 1 (its gain is never negative): no division.
     const L sag = k.sagBase + 0.3f * envelope;
-    const L z = y * k.postGain / (1.0f + k.sagGain * maximum (L (0.0f), sag - 0.48f));
+    const L scaled = y * k.postGain;
+    const L z =
+        anyLane (sag > 0.48f) ? scaled / (1.0f + k.sagGain * maximum (L (0.0f), sag - 0.48f)) : scaled;
 
     // DC blocker, body blend and a tone low-pass that darkens with the sag.
-    auto dcOut = L::load (s.dcOut);
-    dcOut = k.dcPole * dcOut + (z - L::load (s.dcPrevIn));
-    dcOut.store (s.dcOut);
-    z.store (s.dcPrevIn);
+    auto dcOut = L::load (s.dcOut[parity]);
+    dcOut = k.dcPole * dcOut + (z - L::load (s.dcPrevIn[parity]));
+    dcOut.store (s.dcOut[parity]);
+    z.store (s.dcPrevIn[parity]);
 
-    auto bodyLp = L::load (s.bodyLp);
+    auto bodyLp = L::load (s.bodyLp[parity]);
     bodyLp = bodyLp + (dcOut - bodyLp) * k.bodyCoeff;
-    bodyLp.store (s.bodyLp);
+    bodyLp.store (s.bodyLp[parity]);
 
     const L darkening = minimum (k.darkeningGain * sag, L (0.68f));
-    auto toneLp = L::load (s.toneLp);
+    auto toneLp = L::load (s.toneLp[parity]);
     toneLp = toneLp + (k.body * bodyLp + dcOut - toneLp) * (1.0f - darkening) * k.toneCoeff;
-    toneLp.store (s.toneLp);
+    toneLp.store (s.toneLp[parity]);
 
     return softClip (toneLp);
 }

@@ -117,8 +117,11 @@ private:
 
     // The sample loop (EngineKernel.h), in a lane type of one instruction set.
 
-    /** One block, in stretches of at most scratchLength samples. */
-    template <typename LanesType>
+    /** One block, in stretches of at most scratchLength samples: eight lanes
+        of PairLanesType::Eight, and a stereo pair's tanks as one value of
+        PairLanesType.
+    */
+    template <typename PairLanesType>
     void runSamples (float* const* channels, int numChannels, int numInputChannels, int numSamples) noexcept;
 
     /** A stretch's inputs into the dry rows and through the pre-delay, and
@@ -128,23 +131,22 @@ private:
     void runInputStages (Stretch& stretch, float* const* channels, int numChannels,
                          int numInputChannels) noexcept;
 
-    /** Whether every line read of the coming stretch stays more than 3 samples
+    /** Whether every line read of the coming stretch stays at least 5 samples
         behind the write position, so that a sample's reads may run before
         the previous sample's writes.
     */
     bool linesReachPastNextWrite() const noexcept;
 
     /** A stereo stretch's tank steps, each sample's writes overlapped with
-        the next sample's reads.
+        the next sample's reads; both tanks in one value where LanesType
+        holds two channels.
     */
     template <typename LanesType>
-    void runStereoTanksOverlapped (Stretch& stretch, ReadInputs<LanesType>& reads,
-                                   WriteInputs<LanesType>& writes) noexcept;
+    void runStereoTanksOverlapped (Stretch& stretch) noexcept;
 
     /** A stretch's tank steps one sample after the other, for any channel count. */
     template <typename LanesType>
-    void runTanksSampleBySample (Stretch& stretch, ReadInputs<LanesType>& reads,
-                                 WriteInputs<LanesType>& writes, int numChannels) noexcept;
+    void runTanksSampleBySample (Stretch& stretch, int numChannels) noexcept;
 
     /** The dry and wet mix of a stretch into the channels. */
     template <typename LanesType>
@@ -175,7 +177,8 @@ private:
     void lockReverseAndDiffuse (int even, int i, float freeze, float inputCoefficient) noexcept;
 
     /** The stages of one sample's step through the eight-line tanks of
-        numTanks channels from firstChannel: line reads (framesAhead 1 reads
+        numTanks lane values from firstChannel (each value holding
+        LanesType::numChannels channels): line reads (framesAhead 1 reads
         for the sample after the one whose lines are still to be written;
         with taps, a stereo pair's reads that step on with the write position
         keep the frames they share with the last ones), shimmer heads,
@@ -217,10 +220,10 @@ private:
     /** A stereo sample's second half with the next sample's first half
         (its reads one frame ahead), the two interleaved stage by stage.
     */
-    template <typename LanesType>
+    template <typename LanesType, int numTanks>
     void readAndWriteTanks (int i, const ReadInputs<LanesType>& reads, const WriteInputs<LanesType>& writes,
-                            const TankHalfway<LanesType, 2>& current, TankHalfway<LanesType, 2>& next,
-                            LineTaps<LanesType>& taps) noexcept;
+                            const TankHalfway<LanesType, numTanks>& current,
+                            TankHalfway<LanesType, numTanks>& next, LineTaps<LanesType>& taps) noexcept;
 
     /** Both halves of sample i, one after the other. */
     template <typename LanesType, int numTanks>

@@ -51,8 +51,9 @@ public:
     void setSemitones (int head, float value) noexcept;
 
     /** Lane i: head i's transposed, band-limited answer to lane i of in on a
-        channel, after writing in into the heads' memory. Channels without
-        memory pass through. Audio thread; no allocation.
+        channel (or, in sixteen lanes, on a channel pair from an even channel,
+        lane 8 + i the odd one's), after writing in into the heads' memory.
+        Channels without memory pass through. Audio thread; no allocation.
     */
     template <typename LanesType>
     forcedinline LanesType process (int channel, const LanesType& in) noexcept;
@@ -104,10 +105,10 @@ private:
     alignas (32) float gain[numHeads]{};
 
     // Filter states per slot (channel & 3) and head.
-    alignas (32) float lowpass1[numFilterSlots][numHeads]{};
-    alignas (32) float lowpass2[numFilterSlots][numHeads]{};
-    alignas (32) float dcPrevIn[numFilterSlots][numHeads]{};
-    alignas (32) float dcOut[numFilterSlots][numHeads]{};
+    alignas (64) float lowpass1[numFilterSlots][numHeads]{};
+    alignas (64) float lowpass2[numFilterSlots][numHeads]{};
+    alignas (64) float dcPrevIn[numFilterSlots][numHeads]{};
+    alignas (64) float dcOut[numFilterSlots][numHeads]{};
 };
 
 template <typename LanesType>
@@ -115,38 +116,43 @@ forcedinline LanesType ShimmerBank::process (int channel, const LanesType& in) n
 {
     using L = LanesType;
 
-    if (channel >= numChannels)
+    if (channel + L::numChannels > numChannels)
         return in;
 
     // Written before reading, so a read delay of 0 returns the new sample.
     memory.writeFrame (channel, in);
 
-    // Odd channels run a quarter period later, so left and right crossfade at different points.
-    const float parityOffset = (channel & 1) != 0 ? 0.25f : 0.0f;
-    const L shifted = L::load (phase) + parityOffset;
+    // Odd channels run a quarter period later, so left and right crossfade at
+    // different points (even ones add nothing: the phase is never -0). A
+    // pair, from an even channel, adds 0 and a quarter.
+    const L phases = L::loadRepeated (phase);
+    const float pairOffsets[2]{0.0f, 0.25f};
+    const L shifted = L::numChannels == 2  ? phases + L::ofChannels (pairOffsets)
+                      : (channel & 1) != 0 ? phases + 0.25f
+                                           : phases;
     const L t = wrapUnit (shifted);
     const L half = t + 0.5f;
     const L u = wrapUnit (half);
 
     // Constant-power windows half a period apart, sin (pi t) and sin (pi u) = |cos (pi t)|.
     const auto windows = crossfadeWindows (t);
-    const L windowLength = L::load (window);
+    const L windowLength = L::loadRepeated (window);
     const L tapT = memory.readCubic (channel, memory.readPositions (t * windowLength));
     const L tapU = memory.readCubic (channel, memory.readPositions (u * windowLength));
     const L s = tapT * windows.sine + tapU * windows.cosine;
 
     // DC blocker and two low-passes, states per slot channel & 3.
     const int j = channel & (numFilterSlots - 1);
-    const L y = (s + L::load (dcOut[j]) - L::load (dcPrevIn[j])) * L::load (dcPole);
+    const L y = (s + L::load (dcOut[j]) - L::load (dcPrevIn[j])) * L::loadRepeated (dcPole);
     s.store (dcPrevIn[j]);
     y.store (dcOut[j]);
 
-    const L coefficient = L::load (lowpassCoeff);
+    const L coefficient = L::loadRepeated (lowpassCoeff);
     auto lowpassFirst = L::load (lowpass1[j]);
     auto lowpassSecond = L::load (lowpass2[j]);
     lowpassFirst = lowpassFirst + (y - lowpassFirst) * coefficient;
     lowpassSecond = lowpassSecond + (lowpassFirst - lowpassSecond) * coefficient;
     lowpassFirst.store (lowpass1[j]);
     lowpassSecond.store (lowpass2[j]);
-    return lowpassSecond * L::load (gain);
+    return lowpassSecond * L::loadRepeated (gain);
 }

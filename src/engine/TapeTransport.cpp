@@ -49,6 +49,7 @@ void TapeTransport::prepare (double newSampleRate) noexcept
     dragAttackCoeff = onePoleTimeConstantCoeff (0.028f, fs);
     dragReleaseCoeff = onePoleTimeConstantCoeff (0.26f, fs);
     tickCount = 0;
+    dragsAtRest = true;
 
     for (int v = 0; v < numVoices; ++v)
     {
@@ -90,8 +91,15 @@ void TapeTransport::updateDriftsAndDrags (int dragThreshold) noexcept
         {
             const auto strength = (float)((noiseState[v] >> 8) & 0xFFu);
             drag[v] = std::max (drag[v], 0.55f + 0.45f * strength / 255.0f);
+            dragsAtRest = false;
         }
     }
+
+    // Once every drag has let go and its smoothing reached 0, the drag step may rest.
+    if (!dragsAtRest)
+        dragsAtRest = std::all_of (std::begin (drag), std::end (drag), [] (float d) { return d == 0.0f; }) &&
+                      std::all_of (std::begin (dragSmoothed), std::end (dragSmoothed),
+                                   [] (float d) { return d == 0.0f; });
 }
 
 void TapeTransport::clearOffsets() noexcept

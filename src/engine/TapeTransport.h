@@ -100,6 +100,7 @@ private:
     float dragReleaseCoeff = 0.0f;
     int tickCount = 0;
     bool offsetsCleared = false;
+    bool dragsAtRest = true; // every drag and its smoothed value exactly 0: the drag step keeps them so
     Depths depths;
 
     alignas (32) float wowPhase[numVoices]{};
@@ -128,6 +129,10 @@ forcedinline void TapeTransport::tick() noexcept
 
     const float w = amount;
 
+    // Taken before the drifts' call, so the terms below read the depths from memory.
+    if (w != depths.amount)
+        depths = depthsFor (w);
+
     // Counting modulo 16 keeps the same update points without ever overflowing.
     tickCount = (tickCount + 1) & 15;
 
@@ -145,20 +150,25 @@ forcedinline void TapeTransport::tick() noexcept
     if (tickCount == 0)
         updateDriftsAndDrags (dragThreshold (w));
 
-    if (w != depths.amount)
-        depths = depthsFor (w);
-
     auto smoothedDrift = L::load (driftSmoothed);
     smoothedDrift = smoothedDrift + (L::load (drift) - smoothedDrift) * driftCoeff;
     smoothedDrift.store (driftSmoothed);
 
-    const L lastDrag = L::load (drag);
-    const L newDrag = select (lastDrag > 1.0e-4f, lastDrag * (1.0f - dragReleaseCoeff), L (0.0f));
-    newDrag.store (drag);
-    auto smoothedDrag = L::load (dragSmoothed);
-    const L dragCoeff = select (newDrag > smoothedDrag, L (dragAttackCoeff), L (dragReleaseCoeff));
-    smoothedDrag = smoothedDrag + (newDrag - smoothedDrag) * dragCoeff;
-    smoothedDrag.store (dragSmoothed);
+    // At rest the drag step leaves every value at 0, and the term it gives is
+    // the 0 of a depth (never negative) times 0.
+    L dragTerm (0.0f);
+
+    if (!dragsAtRest)
+    {
+        const L lastDrag = L::load (drag);
+        const L newDrag = select (lastDrag > 1.0e-4f, lastDrag * (1.0f - dragReleaseCoeff), L (0.0f));
+        newDrag.store (drag);
+        auto smoothedDrag = L::load (dragSmoothed);
+        const L dragCoeff = select (newDrag > smoothedDrag, L (dragAttackCoeff), L (dragReleaseCoeff));
+        smoothedDrag = smoothedDrag + (newDrag - smoothedDrag) * dragCoeff;
+        smoothedDrag.store (dragSmoothed);
+        dragTerm = depths.drag * smoothedDrag;
+    }
 
     // Three sine/cosine pairs give all eight shapes through the double and
     // triple angle identities.
@@ -179,7 +189,6 @@ forcedinline void TapeTransport::tick() noexcept
 
     const L driftTerm = depths.drift * smoothedDrift;
     const L wowTerm = depths.wow * wow;
-    const L dragTerm = depths.drag * smoothedDrag;
     const L weaveTerm = depths.weave * weave;
 
     // The parities share wow, drift and drag; flutter in quadrature, weave opposed.
