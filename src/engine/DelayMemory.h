@@ -269,9 +269,12 @@ public:
     template <typename LanesType>
     struct CubicTaps
     {
-        decltype (truncateToInts (LanesType{})) index;
+        using Ints = decltype (truncateToInts (LanesType{}));
+
+        // Where the next read lands when it moves on by one frame; -1, which no read reaches, before the
+        // first.
+        Ints nextIndex = Ints::broadcast (-1);
         LanesType frames[4];
-        bool loaded = false;
     };
 
     /** readCubic in a memory of frames of eight for a reader that moves on
@@ -287,7 +290,7 @@ public:
         const auto lanes = laneIndicesOf (position.index);
         auto& f = taps.frames;
 
-        if (taps.loaded && allLanes (position.index == taps.index + 1))
+        if (allLanes (position.index == taps.nextIndex))
         {
             f[0] = f[1];
             f[1] = f[2];
@@ -300,8 +303,7 @@ public:
                 f[k] = gather<LanesType> (rowIndex, position.index, k - 1, lanes);
         }
 
-        taps.index = position.index;
-        taps.loaded = true;
+        taps.nextIndex = position.index + 1;
         return cubicHermite (f[0], f[1], f[2], f[3], position.fraction);
     }
 
