@@ -287,10 +287,13 @@ public:
     template <typename LanesType>
     struct CubicTaps
     {
-        decltype (truncateToInts (LanesType{})) index;
+        using Ints = decltype (truncateToInts (LanesType{}));
+
+        // Where the next read lands when it moves on by one frame; -1, which no read reaches, before the
+        // first.
+        Ints nextIndex = Ints::broadcast (-1);
         LanesType frames[4];
         LanesType nextFrame;
-        bool loaded = false;
     };
 
     /** readCubic in a memory of frames of eight (and at least three guard
@@ -309,7 +312,7 @@ public:
         const auto lanes = laneSamples (position.index);
         auto& f = taps.frames;
 
-        if (taps.loaded && allLanes (position.index == taps.index + 1))
+        if (allLanes (position.index == taps.nextIndex))
         {
             f[0] = f[1];
             f[1] = f[2];
@@ -324,8 +327,7 @@ public:
 
         static_assert (framesAfterEnd >= 3);
         taps.nextFrame = gather<LanesType> (rowIndex, position.index, 3, lanes);
-        taps.index = position.index;
-        taps.loaded = true;
+        taps.nextIndex = position.index + 1;
         return cubicHermite (f[0], f[1], f[2], f[3], position.fraction);
     }
 
