@@ -102,6 +102,38 @@ public:
             writePos -= length;
     }
 
+    /** Moves the write position on by any number of frames, as that many calls of advance() would. */
+    void skip (int numFrames) noexcept
+    {
+        if (length > 0)
+            advance (numFrames % length);
+    }
+
+    /** The largest magnitude in the frames of every row that the last numFrames
+        moves of the write position passed (all frames if numFrames reaches length).
+    */
+    float peakOfLatestFrames (int numFrames) const noexcept
+    {
+        const int span = std::min (std::max (0, numFrames), length);
+        const int start = writePos - span;
+        float peak = 0.0f;
+
+        for (int r = 0; r < numRows; ++r)
+        {
+            if (start >= 0)
+            {
+                peak = std::max (peak, peakOf (frame (r, start), span * frameSize));
+            }
+            else
+            {
+                peak = std::max (peak, peakOf (frame (r, 0), writePos * frameSize));
+                peak = std::max (peak, peakOf (frame (r, start + length), -start * frameSize));
+            }
+        }
+
+        return peak;
+    }
+
     //==============================================================================
     // Frames: a channel pair's two samples, or eight lanes
 
@@ -307,6 +339,20 @@ public:
 
 private:
     static constexpr int numGuards = 1 + framesAfterEnd;
+
+    /** The largest magnitude of numValues values. */
+    static float peakOf (const float* values, int numValues) noexcept
+    {
+        float peak = 0.0f;
+
+        for (int i = 0; i < numValues; ++i)
+        {
+            const float magnitude = std::abs (values[i]);
+            peak = peak > magnitude ? peak : magnitude;
+        }
+
+        return peak;
+    }
 
     std::vector<float> storage;
     float* firstRow = nullptr;

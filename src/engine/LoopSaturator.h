@@ -209,6 +209,17 @@ public:
     forcedinline LanesType process (int channel, const LanesType& in,
                                     const SampleConstants<LanesType>& k) noexcept;
 
+    /** numSamples ticks: the drive glide and the random walks move on as if the cells had run. */
+    void skip (int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            tick();
+    }
+
+    /** The drive amount now and the one it glides to. */
+    float getDrive() const noexcept { return drive; }
+    float getDriveTarget() const noexcept { return driveTarget; }
+
     /** Factor by which the drive scales the tank's loop gain (0 .. 1.3). */
     float getLoopGainFactor() const noexcept { return law.loopGainFactor; }
 

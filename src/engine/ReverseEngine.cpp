@@ -46,3 +46,43 @@ void ReverseEngine::setActive (bool shouldBeActive, bool immediately) noexcept
         mixRamp.setTargetValue (target);
     }
 }
+
+void ReverseEngine::skipSilence (int numSamples, bool memoryIsSilent) noexcept
+{
+    static constexpr float silence[2 * maxStretch]{};
+    int recorded = 0;
+
+    // Beyond one memory length every frame holds silence already.
+    if (!memoryIsSilent)
+    {
+        while (recorded < std::min (numSamples, memory.getLength()))
+        {
+            const int frames = std::min (maxStretch, numSamples - recorded);
+
+            for (int pair = 0; pair < memory.getNumRows(); ++pair)
+                memory.writeSpan (pair, silence, frames);
+
+            memory.advance (frames);
+            recorded += frames;
+        }
+    }
+
+    memory.skip (numSamples - recorded);
+
+    // While the mix and the window stand still, the phase alone moves, by a constant step.
+    int i = 0;
+
+    for (; i < numSamples &&
+           (mixRamp.isSmoothing() || window + (windowTarget - window) * windowCoeff != window);
+         ++i)
+        stepGlides();
+
+    if (i < numSamples)
+    {
+        mix = mixRamp.getNextValue();
+        const float step = 1.0f / std::max (window, 100.0f);
+
+        for (; i < numSamples; ++i)
+            phase = wrapUnit (phase + step);
+    }
+}

@@ -72,6 +72,19 @@ public:
         select (moved < 0.0f, moved + 1.0f, wrappedDown).store (phase);
     }
 
+    /** numSamples calls of advance(): the heads move on as if they had run. */
+    void skip (int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            advance();
+    }
+
+    /** The largest magnitude the last numSamples samples wrote into any head's memory. */
+    float peakOfLatestWrites (int numSamples) const noexcept
+    {
+        return memory.peakOfLatestFrames (numSamples);
+    }
+
     /** Output gain of a head's current band (1.15 up, 1.18 down). */
     float getGain (int head) const noexcept { return gain[head]; }
 

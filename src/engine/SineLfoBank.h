@@ -26,6 +26,21 @@ public:
         return out;
     }
 
+    /** Moves every phase on by numSamples samples, as that many calls of next() would. */
+    void skip (int numSamples) noexcept
+    {
+        auto phase = Lanes::load (phases);
+        const auto increment = Lanes::load (increments);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            phase = phase + increment;
+            phase = phase - select (phase >= twoPi, Lanes (twoPi), Lanes (0.0f));
+        }
+
+        phase.store (phases);
+    }
+
 private:
     static constexpr float twoPi = 6.283185307179586f;
 

@@ -42,6 +42,13 @@ public:
     template <typename LanesType = Lanes>
     forcedinline void tick() noexcept;
 
+    /** numSamples ticks: the transport moves on as if it had run. */
+    void skip (int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            tick();
+    }
+
     /** Offsets in ms added to the eight FDN read delays of a channel parity. */
     const float* getLineOffsetsMs (int parity) const noexcept { return tapeLineOffsetMs[parity & 1]; }
 
