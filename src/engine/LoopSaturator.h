@@ -212,8 +212,15 @@ public:
     /** numSamples ticks: the drive glide and the random walks move on as if the cells had run. */
     void skip (int numSamples) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
+        // Tick by tick while the drive glides; at rest only the walks move, every 16th tick.
+        for (; numSamples > 0 && (aheadNext < aheadCount || drive != driveTarget); --numSamples)
             tick();
+
+        const int walkUpdates = (tickCount + numSamples) / 16;
+        tickCount = (tickCount + numSamples) & 15;
+
+        for (int i = 0; i < walkUpdates; ++i)
+            updateWalks();
     }
 
     /** The drive amount now and the one it glides to. */

@@ -159,6 +159,7 @@ ReverbEngine::RestConditions ReverbEngine::restConditionsNow() noexcept
     conditions.shimmerOn = settings.shimmerMix > EngineTables::shimmerThreshold;
     conditions.reverseOn = settings.reverse || reverser.isPlaying();
     conditions.freezeOn = settings.freeze || freezeGain.isSmoothing() || freezeGain.getCurrentValue() != 0.0f;
+    conditions.frozen = settings.freeze && !freezeGain.isSmoothing() && freezeGain.getCurrentValue() == 1.0f;
     conditions.decay = settings.decay;
     conditions.feedback = settings.feedback;
     conditions.shimmerMix = settings.shimmerMix;

@@ -133,6 +133,7 @@ private:
     {
         bool shimmerOn = false, reverseOn = false, freezeOn = false; // a change wakes the tank
         bool loopDecays = false;                                     // whatever the tank holds fades
+        bool frozen = false; // wholly frozen: the loop neither hears nor scales by its settings
         float decay = 0.0f, feedback = 0.0f, shimmerMix = 0.0f,
               shimmerPitch = 0.0f; // what sets the loop's gain
 
@@ -143,8 +144,9 @@ private:
 
         bool sameLoop (const RestConditions& other) const noexcept
         {
-            return decay == other.decay && feedback == other.feedback && shimmerMix == other.shimmerMix &&
-                   shimmerPitch == other.shimmerPitch;
+            return (frozen && other.frozen) ||
+                   (decay == other.decay && feedback == other.feedback && shimmerMix == other.shimmerMix &&
+                    shimmerPitch == other.shimmerPitch);
         }
     };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FastSine.h"
+#include "PhaseSkip.h"
 
 /** The eight slow sine oscillators that sweep the tank lines' delays, side by side. */
 class SineLfoBank
@@ -29,16 +30,13 @@ public:
     /** Moves every phase on by numSamples samples, as that many calls of next() would. */
     void skip (int numSamples) noexcept
     {
-        auto phase = Lanes::load (phases);
         const auto increment = Lanes::load (increments);
-
-        for (int i = 0; i < numSamples; ++i)
+        const auto step = [&increment] (Lanes phase)
         {
             phase = phase + increment;
-            phase = phase - select (phase >= twoPi, Lanes (twoPi), Lanes (0.0f));
-        }
-
-        phase.store (phases);
+            return phase - select (phase >= twoPi, Lanes (twoPi), Lanes (0.0f));
+        };
+        skipPhases (Lanes::load (phases), increment, 0.0f, twoPi, numSamples, step).store (phases);
     }
 
 private:

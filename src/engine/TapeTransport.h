@@ -45,6 +45,10 @@ public:
     /** numSamples ticks: the transport moves on as if it had run. */
     void skip (int numSamples) noexcept
     {
+        // Off and settled, a tick changes nothing.
+        if (amount == amountTarget && amount <= 5.0e-4f && offsetsCleared)
+            return;
+
         for (int i = 0; i < numSamples; ++i)
             tick();
     }
