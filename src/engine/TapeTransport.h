@@ -43,15 +43,7 @@ public:
     forcedinline void tick() noexcept;
 
     /** numSamples ticks: the transport moves on as if it had run. */
-    void skip (int numSamples) noexcept
-    {
-        // Off and settled, a tick changes nothing.
-        if (amount == amountTarget && amount <= 5.0e-4f && offsetsCleared)
-            return;
-
-        for (int i = 0; i < numSamples; ++i)
-            tick();
-    }
+    void skip (int numSamples) noexcept;
 
     /** Offsets in ms added to the eight FDN read delays of a channel parity. */
     const float* getLineOffsetsMs (int parity) const noexcept { return tapeLineOffsetMs[parity & 1]; }
@@ -99,6 +91,10 @@ private:
 
     void clearOffsets() noexcept;
 
+    /** One active tick's step of the drift and drag smoothers. */
+    template <typename LanesType>
+    forcedinline void stepDriftsAndDrags() noexcept;
+
     /** Every 16th active tick: the random walks and the capstan drag events. */
     void updateDriftsAndDrags (int dragThreshold) noexcept;
 
@@ -130,6 +126,23 @@ private:
 };
 
 template <typename LanesType>
+forcedinline void TapeTransport::stepDriftsAndDrags() noexcept
+{
+    using L = LanesType;
+    auto smoothedDrift = L::load (driftSmoothed);
+    smoothedDrift = smoothedDrift + (L::load (drift) - smoothedDrift) * driftCoeff;
+    smoothedDrift.store (driftSmoothed);
+
+    const L lastDrag = L::load (drag);
+    const L newDrag = select (lastDrag > 1.0e-4f, lastDrag * (1.0f - dragReleaseCoeff), L (0.0f));
+    newDrag.store (drag);
+    auto smoothedDrag = L::load (dragSmoothed);
+    const L dragCoeff = select (newDrag > smoothedDrag, L (dragAttackCoeff), L (dragReleaseCoeff));
+    smoothedDrag = smoothedDrag + (newDrag - smoothedDrag) * dragCoeff;
+    smoothedDrag.store (dragSmoothed);
+}
+
+template <typename LanesType>
 forcedinline void TapeTransport::tick() noexcept
 {
     using L = LanesType;
@@ -159,17 +172,9 @@ forcedinline void TapeTransport::tick() noexcept
     if (w != depths.amount)
         depths = depthsFor (w);
 
-    auto smoothedDrift = L::load (driftSmoothed);
-    smoothedDrift = smoothedDrift + (L::load (drift) - smoothedDrift) * driftCoeff;
-    smoothedDrift.store (driftSmoothed);
-
-    const L lastDrag = L::load (drag);
-    const L newDrag = select (lastDrag > 1.0e-4f, lastDrag * (1.0f - dragReleaseCoeff), L (0.0f));
-    newDrag.store (drag);
-    auto smoothedDrag = L::load (dragSmoothed);
-    const L dragCoeff = select (newDrag > smoothedDrag, L (dragAttackCoeff), L (dragReleaseCoeff));
-    smoothedDrag = smoothedDrag + (newDrag - smoothedDrag) * dragCoeff;
-    smoothedDrag.store (dragSmoothed);
+    stepDriftsAndDrags<L>();
+    const L smoothedDrift = L::load (driftSmoothed);
+    const L smoothedDrag = L::load (dragSmoothed);
 
     // Three sine/cosine pairs give all eight shapes through the double and
     // triple angle identities.
