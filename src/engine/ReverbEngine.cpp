@@ -148,7 +148,7 @@ void ReverbEngine::process (float* const* channels, int numChannels, int numInpu
     }
 
     kernel (*this, channels, numChannels, numInputChannels, numSamples);
-    watchTank (conditions, inputSilent, numSamples);
+    watchTank (conditions, inputSilent && outputBelowFloor (channels, numChannels, numSamples), numSamples);
 }
 
 //==============================================================================
@@ -203,6 +203,19 @@ bool ReverbEngine::inputIsSilent (const float* const* channels, int numChannels,
     return true;
 }
 
+bool ReverbEngine::outputBelowFloor (const float* const* channels, int numChannels, int numSamples) noexcept
+{
+    for (int k = 0; k < numChannels; ++k)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (channels[k], numSamples);
+
+        if (std::max (-range.getStart(), range.getEnd()) > tank_rest::outputFloor)
+            return false;
+    }
+
+    return true;
+}
+
 int ReverbEngine::quietSamplesNeeded (const RestConditions& conditions) const noexcept
 {
     // Everything the lines (the longest memory in the loop) and, where it
@@ -233,11 +246,11 @@ bool ReverbEngine::mayRest (const RestConditions& now) noexcept
     return resting;
 }
 
-void ReverbEngine::watchTank (const RestConditions& now, bool inputSilent, int numSamples) noexcept
+void ReverbEngine::watchTank (const RestConditions& now, bool quietBlock, int numSamples) noexcept
 {
     resting = false;
 
-    if (!inputSilent || !now.sameSwitches (watchedConditions))
+    if (!quietBlock || !now.sameSwitches (watchedConditions))
     {
         quietCounter.reset();
         watchedConditions = now;

@@ -162,8 +162,12 @@ private:
     /** Samples of silence that must have passed quietly before the tank rests. */
     int quietSamplesNeeded (const RestConditions& conditions) const noexcept;
 
-    /** After a block the tank ran: counts it if its input was silent and its writes quiet. */
-    void watchTank (const RestConditions& now, bool inputSilent, int numSamples) noexcept;
+    /** Whether no output sample of the block is above the output floor. */
+    static bool outputBelowFloor (const float* const* channels, int numChannels, int numSamples) noexcept;
+
+    /** After a block the tank ran: counts it if its input was silent, its output below the output floor
+        (quietBlock) and its writes quiet. */
+    void watchTank (const RestConditions& now, bool quietBlock, int numSamples) noexcept;
 
     /** A resting block: everything that moves with time moves on by numSamples, and the dry silence goes out.
      */

@@ -20,6 +20,11 @@ namespace tank_rest
 */
 inline constexpr float decayingFloor = 1.0e-8f;
 
+/** -120 dBFS: a block whose output (the wet signal, the input being silent)
+    reaches above this is not quiet, and the tank's memories need no look.
+*/
+inline constexpr float outputFloor = 1.0e-6f;
+
 /** -600 dBFS: a few times the smallest normal float, where loops that do
     not provably decay leave exact zeros or a residue of the rounding.
 */
