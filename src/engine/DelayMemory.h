@@ -343,13 +343,21 @@ private:
     /** The largest magnitude of numValues values. */
     static float peakOf (const float* values, int numValues) noexcept
     {
+        Lanes lanePeaks (0.0f);
+        int i = 0;
+
+        for (; i + Lanes::size <= numValues; i += Lanes::size)
+            lanePeaks = maximum (lanePeaks, absolute (Lanes::load (values + i)));
+
+        alignas (32) float peaks[Lanes::size];
+        lanePeaks.store (peaks);
         float peak = 0.0f;
 
-        for (int i = 0; i < numValues; ++i)
-        {
-            const float magnitude = std::abs (values[i]);
-            peak = peak > magnitude ? peak : magnitude;
-        }
+        for (const float lanePeak : peaks)
+            peak = std::max (peak, lanePeak);
+
+        for (; i < numValues; ++i)
+            peak = std::max (peak, std::abs (values[i]));
 
         return peak;
     }
