@@ -138,8 +138,8 @@ void ReverbEngine::process (float* const* channels, int numChannels, int numInpu
 {
     jassert (numChannels <= numPreparedChannels);
     applyBlockSettings (settings);
-    const auto conditions = restConditionsNow();
     const bool inputSilent = inputIsSilent (channels, numChannels, numInputChannels, numSamples);
+    const auto conditions = restConditionsNow (inputSilent);
 
     if (inputSilent && restingAllowed && mayRest (conditions))
     {
@@ -152,7 +152,7 @@ void ReverbEngine::process (float* const* channels, int numChannels, int numInpu
 }
 
 //==============================================================================
-ReverbEngine::RestConditions ReverbEngine::restConditionsNow() noexcept
+ReverbEngine::RestConditions ReverbEngine::restConditionsNow (bool inputSilent) noexcept
 {
     const auto& settings = lastSettings;
     RestConditions conditions;
@@ -165,7 +165,11 @@ ReverbEngine::RestConditions ReverbEngine::restConditionsNow() noexcept
     conditions.shimmerMix = settings.shimmerMix;
     conditions.shimmerPitch = settings.shimmerPitchSemitones;
 
-    // The bound holds for a drive at rest; DECAY is taken where it glides to if that is higher.
+    // Whether the loop decays only matters on silence. The bound holds for a
+    // drive at rest; DECAY is taken where it glides to if that is higher.
+    if (!inputSilent)
+        return conditions;
+
     const float decay = std::max (smoothedDecay, settings.decay);
     const float drive = saturator.getDrive();
 

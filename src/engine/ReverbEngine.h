@@ -150,7 +150,8 @@ private:
         }
     };
 
-    RestConditions restConditionsNow() noexcept;
+    /** The conditions of this block; whether the loop decays is only worked out on a silent input. */
+    RestConditions restConditionsNow (bool inputSilent) noexcept;
 
     /** Whether every input sample of the block is silence (0, or not finite, which enters as 0). */
     static bool inputIsSilent (const float* const* channels, int numChannels, int numInputChannels,
