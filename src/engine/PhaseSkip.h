@@ -7,14 +7,25 @@
 
 #include "Lanes.h"
 
-/** Moves eight phases on by numSteps steps of their increments, giving what
+/** Whether a condition holds for one value, or for every lane of eight. */
+forcedinline bool holdsEverywhere (bool condition) noexcept
+{
+    return condition;
+}
+
+forcedinline bool holdsEverywhere (const LaneInts& condition) noexcept
+{
+    return allLanes (condition);
+}
+
+/** Moves one phase or eight phases on by numSteps steps of their increments, giving what
     numSteps calls of step (the phases' own add and wrap) give: runs of eight
     steps that no lane's wrap can fall into are plain additions, which is all
     step does there; the steps near a wrap are step's own.
     Every phase must lie in [low, high).
 */
-template <typename Step>
-Lanes skipPhases (Lanes phases, const Lanes& increments, float low, float high, int numSteps,
+template <typename Value, typename Step>
+Value skipPhases (Value phases, const Value& increments, float low, float high, int numSteps,
                   const Step& step) noexcept
 {
     constexpr int run = 8;
@@ -30,8 +41,8 @@ Lanes skipPhases (Lanes phases, const Lanes& increments, float low, float high, 
     {
         const auto end = phases + reach;
 
-        if (i + run <= numSteps && allLanes ((end < high - margin) | (increments <= 0.0f)) &&
-            allLanes ((end >= low + margin) | (increments >= 0.0f)))
+        if (i + run <= numSteps && holdsEverywhere ((end < high - margin) | (increments <= 0.0f)) &&
+            holdsEverywhere ((end >= low + margin) | (increments >= 0.0f)))
         {
             for (int k = 0; k < run; ++k)
                 phases = phases + increments;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReverseEngine.h"
 
+#include "PhaseSkip.h"
+
 void ReverseEngine::prepare (double newSampleRate, int numChannels)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
@@ -81,8 +83,7 @@ void ReverseEngine::skipSilence (int numSamples, bool memoryIsSilent) noexcept
     {
         mix = mixRamp.getNextValue();
         const float step = 1.0f / std::max (window, 100.0f);
-
-        for (; i < numSamples; ++i)
-            phase = wrapUnit (phase + step);
+        phase = skipPhases (phase, step, 0.0f, 1.0f, numSamples - i,
+                            [step] (float value) { return wrapUnit (value + step); });
     }
 }
