@@ -6,7 +6,11 @@
 // (bench/callgrind.sh) only the block loop is instrumented, which gives exact
 // instruction counts.
 //
-// Usage: talvenorisco_bench [--seconds S] [--repeats R] [--preset N]
+// With --idle S it measures a silent track instead: untimed, the first 3 s
+// of the test signal and then S seconds of silence, in which the tank comes
+// to rest; then the timed loop renders silence.
+//
+// Usage: talvenorisco_bench [--seconds S] [--repeats R] [--preset N] [--idle S]
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +43,8 @@ struct Options
     double seconds = 30.0;
     int repeats = 3;
     int preset = -1; // all
+    double idleSeconds =
+        -1.0; // measure a silent track after this much silence (below 0: play the test signal)
 };
 
 struct RunResult
@@ -94,6 +100,26 @@ public:
     void warmUp()
     {
         for (int block = 0; block < (int)bench_signal::sampleRate / bench_signal::blockSize; ++block)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        }
+    }
+
+    /** Untimed: a signal and then seconds of silence, so that a silent track's engine can settle. */
+    void settle (const std::vector<float>& left, const std::vector<float>& right, double silentSeconds)
+    {
+        const auto blocks = (size_t)(silentSeconds * bench_signal::sampleRate) / bench_signal::blockSize;
+
+        for (size_t offset = 0; offset + bench_signal::blockSize <= left.size();
+             offset += bench_signal::blockSize)
+        {
+            buffer.copyFrom (0, 0, left.data() + offset, bench_signal::blockSize);
+            buffer.copyFrom (1, 0, right.data() + offset, bench_signal::blockSize);
+            processor.processBlock (buffer, midi);
+        }
+
+        for (size_t block = 0; block < blocks; ++block)
         {
             buffer.clear();
             processor.processBlock (buffer, midi);
@@ -174,6 +200,8 @@ Options parseOptions (int argc, char** argv)
             options.repeats = std::max (1, std::atoi (argv[i + 1]));
         else if (name == "--preset")
             options.preset = std::atoi (argv[i + 1]);
+        else if (name == "--idle")
+            options.idleSeconds = std::atof (argv[i + 1]);
     }
 
     return options;
@@ -185,9 +213,19 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     const auto options = parseOptions (argc, argv);
 
-    std::vector<float> left, right;
+    std::vector<float> left, right, settleLeft, settleRight;
     const size_t frames = bench_signal::framesFor (options.seconds);
     bench_signal::makeBursts (left, right, frames);
+    const bool idle = options.idleSeconds >= 0.0;
+
+    if (idle)
+    {
+        settleLeft.assign (left.begin(),
+                           left.begin() + (ptrdiff_t)std::min (left.size(), bench_signal::framesFor (3.0)));
+        settleRight.assign (right.begin(), right.begin() + (ptrdiff_t)settleLeft.size());
+        std::fill (left.begin(), left.end(), 0.0f);
+        std::fill (right.begin(), right.end(), 0.0f);
+    }
     const double audioSeconds = (double)frames / bench_signal::sampleRate;
 
     std::vector<int> presets;
@@ -209,6 +247,10 @@ int main (int argc, char** argv)
             PresetRun run (presets[k]);
             slowestPrepareMs = std::max (slowestPrepareMs, run.prepareMilliseconds);
             run.warmUp();
+
+            if (idle)
+                run.settle (settleLeft, settleRight, options.idleSeconds);
+
             engineMiB = std::max (engineMiB, statusMiB ("VmRSS") - before);
             results[k].push_back (run.render (left, right));
         }

@@ -102,6 +102,38 @@ public:
             writePos -= length;
     }
 
+    /** Moves the write position on by any number of frames, as that many calls of advance() would. */
+    void skip (int numFrames) noexcept
+    {
+        if (length > 0)
+            advance (numFrames % length);
+    }
+
+    /** The largest magnitude in the frames of every row that the last numFrames
+        moves of the write position passed (all frames if numFrames reaches length).
+    */
+    float peakOfLatestFrames (int numFrames) const noexcept
+    {
+        const int span = std::min (std::max (0, numFrames), length);
+        const int start = writePos - span;
+        float peak = 0.0f;
+
+        for (int r = 0; r < numRows; ++r)
+        {
+            if (start >= 0)
+            {
+                peak = std::max (peak, peakOf (frame (r, start), span * frameSize));
+            }
+            else
+            {
+                peak = std::max (peak, peakOf (frame (r, 0), writePos * frameSize));
+                peak = std::max (peak, peakOf (frame (r, start + length), -start * frameSize));
+            }
+        }
+
+        return peak;
+    }
+
     //==============================================================================
     // Frames: a channel pair's two samples, or eight lanes
 
@@ -333,6 +365,28 @@ public:
 
 private:
     static constexpr int numGuards = 1 + framesAfterEnd;
+
+    /** The largest magnitude of numValues values. */
+    static float peakOf (const float* values, int numValues) noexcept
+    {
+        Lanes lanePeaks (0.0f);
+        int i = 0;
+
+        for (; i + Lanes::size <= numValues; i += Lanes::size)
+            lanePeaks = maximum (lanePeaks, absolute (Lanes::load (values + i)));
+
+        alignas (32) float peaks[Lanes::size];
+        lanePeaks.store (peaks);
+        float peak = 0.0f;
+
+        for (const float lanePeak : peaks)
+            peak = std::max (peak, lanePeak);
+
+        for (; i < numValues; ++i)
+            peak = std::max (peak, std::abs (values[i]));
+
+        return peak;
+    }
 
     std::vector<float> storage;
     float* firstRow = nullptr;

@@ -64,6 +64,15 @@ public:
     /** Once per sample after all channels. */
     void advance() noexcept { memory.advance(); }
 
+    /** Moves on by numSamples samples without writing. */
+    void skip (int numSamples) noexcept { memory.skip (numSamples); }
+
+    /** The largest magnitude the last numSamples samples wrote into any line. */
+    float peakOfLatestWrites (int numSamples) const noexcept
+    {
+        return memory.peakOfLatestFrames (numSamples);
+    }
+
 private:
     DelayMemory<8, 3>
         memory; // three guard frames after the end, for the frame readCubicFollowing loads ahead

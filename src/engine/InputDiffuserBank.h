@@ -53,6 +53,15 @@ public:
     /** Once per sample after all channels, or by numSamples after a stretch. */
     void advance (int numSamples = 1) noexcept { memory.advance (numSamples); }
 
+    /** Moves on by any number of samples without writing. */
+    void skip (int numSamples) noexcept { memory.skip (numSamples); }
+
+    /** The largest magnitude the last numSamples samples wrote into any diffuser. */
+    float peakOfLatestWrites (int numSamples) const noexcept
+    {
+        return memory.peakOfLatestFrames (numSamples);
+    }
+
 private:
     /** The eight stage rows of a channel pair, lane by lane: even channel's stages, then odd one's. */
     int firstRowOf (int pair) const noexcept { return 2 * numStages * pair; }

@@ -210,6 +210,24 @@ public:
     forcedinline LanesType process (int channel, const LanesType& in,
                                     const SampleConstants<LanesType>& k) noexcept;
 
+    /** numSamples ticks: the drive glide and the random walks move on as if the cells had run. */
+    void skip (int numSamples) noexcept
+    {
+        // Tick by tick while the drive glides; at rest only the walks move, every 16th tick.
+        for (; numSamples > 0 && (aheadNext < aheadCount || drive != driveTarget); --numSamples)
+            tick();
+
+        const int walkUpdates = (tickCount + numSamples) / 16;
+        tickCount = (tickCount + numSamples) & 15;
+
+        for (int i = 0; i < walkUpdates; ++i)
+            updateWalks();
+    }
+
+    /** The drive amount now and the one it glides to. */
+    float getDrive() const noexcept { return drive; }
+    float getDriveTarget() const noexcept { return driveTarget; }
+
     /** Factor by which the drive scales the tank's loop gain (0 .. 1.3). */
     float getLoopGainFactor() const noexcept { return law.loopGainFactor; }
 

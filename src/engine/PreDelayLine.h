@@ -72,6 +72,29 @@ public:
         memory.advance();
     }
 
+    /** Moves on by numSamples samples of silence whose writes make no
+        difference (the memory holds only silence): the delay glides on as
+        numSamples calls of advance() would glide it.
+    */
+    void skipSilence (int numSamples) noexcept
+    {
+        if (memory.getLength() <= 0)
+            return;
+
+        // Once the glide stands still, every further step would leave it there.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float glided = currentDelay + (targetDelay - currentDelay) * glideCoeff;
+
+            if (glided == currentDelay)
+                break;
+
+            currentDelay = glided;
+        }
+
+        memory.skip (numSamples);
+    }
+
     /** The delay in use now, in samples. */
     float getCurrentDelaySamples() const noexcept { return currentDelay; }
 

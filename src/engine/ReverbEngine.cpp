@@ -106,6 +106,10 @@ void ReverbEngine::reset()
     outputGain.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (settings.outputGainDb));
     freezeGain.reset (sampleRate, freezeRampSeconds);
     freezeGain.setCurrentAndTargetValue (settings.freeze ? 1.0f : 0.0f);
+
+    resting = false;
+    restedSamples = 0;
+    quietCounter.reset();
 }
 
 void ReverbEngine::applyBlockSettings (const EngineSettings& settings) noexcept
@@ -134,7 +138,190 @@ void ReverbEngine::process (float* const* channels, int numChannels, int numInpu
 {
     jassert (numChannels <= numPreparedChannels);
     applyBlockSettings (settings);
+    const bool inputSilent = inputIsSilent (channels, numChannels, numInputChannels, numSamples);
+    const auto conditions = restConditionsNow (inputSilent);
+
+    if (inputSilent && restingAllowed && mayRest (conditions))
+    {
+        rest (channels, numChannels, numSamples);
+        return;
+    }
+
     kernel (*this, channels, numChannels, numInputChannels, numSamples);
+    watchTank (conditions, inputSilent && outputBelowFloor (channels, numChannels, numSamples), numSamples);
+}
+
+//==============================================================================
+ReverbEngine::RestConditions ReverbEngine::restConditionsNow (bool inputSilent) noexcept
+{
+    const auto& settings = lastSettings;
+    RestConditions conditions;
+    conditions.shimmerOn = settings.shimmerMix > EngineTables::shimmerThreshold;
+    conditions.reverseOn = settings.reverse || reverser.isPlaying();
+    conditions.freezeOn = settings.freeze || freezeGain.isSmoothing() || freezeGain.getCurrentValue() != 0.0f;
+    conditions.frozen = settings.freeze && !freezeGain.isSmoothing() && freezeGain.getCurrentValue() == 1.0f;
+    conditions.decay = settings.decay;
+    conditions.feedback = settings.feedback;
+    conditions.shimmerMix = settings.shimmerMix;
+    conditions.shimmerPitch = settings.shimmerPitchSemitones;
+
+    // Whether the loop decays only matters on silence. The bound holds for a
+    // drive at rest; DECAY is taken where it glides to if that is higher.
+    if (!inputSilent)
+        return conditions;
+
+    const float decay = std::max (smoothedDecay, settings.decay);
+    const float drive = saturator.getDrive();
+
+    if (decay != loopGainDecay || drive != loopGainDrive)
+    {
+        loopGainDecay = decay;
+        loopGainDrive = drive;
+        loopGainBound = tank_rest::smallSignalLoopGain (decay, drive, (float)sampleRate);
+    }
+
+    conditions.loopDecays = !conditions.freezeOn && !conditions.shimmerOn &&
+                            drive == saturator.getDriveTarget() && loopGainBound < 1.0f;
+    return conditions;
+}
+
+bool ReverbEngine::inputIsSilent (const float* const* channels, int numChannels, int numInputChannels,
+                                  int numSamples) noexcept
+{
+    // Channels without input of their own take channel 0's.
+    const int numInputs = std::max (1, std::min (numChannels, numInputChannels));
+    constexpr uint32_t magnitudeBits = 0x7fffffffu, infinityBits = 0x7f800000u;
+
+    for (int k = 0; k < std::min (numInputs, numChannels); ++k)
+    {
+        // A sample is heard if its magnitude is neither 0 nor infinite nor NaN.
+        uint32_t heard = 0;
+
+        for (int i = 0; i < numSamples; ++i)
+            heard |= ((uint32_t)bitsOf (channels[k][i]) & magnitudeBits) - 1u < infinityBits - 1u;
+
+        if (heard != 0)
+            return false;
+    }
+
+    return true;
+}
+
+bool ReverbEngine::outputBelowFloor (const float* const* channels, int numChannels, int numSamples) noexcept
+{
+    for (int k = 0; k < numChannels; ++k)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (channels[k], numSamples);
+
+        if (std::max (-range.getStart(), range.getEnd()) > tank_rest::outputFloor)
+            return false;
+    }
+
+    return true;
+}
+
+int ReverbEngine::quietSamplesNeeded (const RestConditions& conditions) const noexcept
+{
+    // Everything the lines (the longest memory in the loop) and, where it
+    // plays, the reverse memory hold must have been written in the quiet.
+    const int lines = lineLengthFor (sampleRate);
+    return conditions.reverseOn ? std::max (lines, reverser.getMemoryLength()) : lines;
+}
+
+bool ReverbEngine::mayRest (const RestConditions& now) noexcept
+{
+    if (resting)
+    {
+        // A switch that lets the tank hear other memories wakes it; so does a
+        // loop that could raise the decaying floor's residue, and any change
+        // to a loop that rests on the rounding's residue.
+        resting = now.sameSwitches (restingConditions) &&
+                  (restingConditions.loopDecays ? now.loopDecays : now.sameLoop (restingConditions));
+    }
+    else if (now.sameSwitches (watchedConditions) && (now.loopDecays || now.sameLoop (watchedConditions)))
+    {
+        const int quiet =
+            now.loopDecays ? quietCounter.samplesBelowFloor() : quietCounter.samplesBelowResidue();
+        resting = quiet >= quietSamplesNeeded (now);
+        restingConditions = now;
+        restedSamples = 0;
+    }
+
+    return resting;
+}
+
+void ReverbEngine::watchTank (const RestConditions& now, bool quietBlock, int numSamples) noexcept
+{
+    resting = false;
+
+    if (!quietBlock || !now.sameSwitches (watchedConditions))
+    {
+        quietCounter.reset();
+        watchedConditions = now;
+        return;
+    }
+
+    if (!now.sameLoop (watchedConditions))
+    {
+        quietCounter.resetResidue();
+        watchedConditions = now;
+    }
+
+    // The memories whose every frame the tank's silent input writes; the
+    // shimmer heads' and the reverse memory only count while heard.
+    float peak =
+        std::max ({fdnLines.peakOfLatestWrites (numSamples), loopDiffusers.peakOfLatestWrites (numSamples),
+                   inputDiffusers.peakOfLatestWrites (numSamples)});
+
+    if (now.shimmerOn)
+        peak = std::max (peak, shimmerHeads.peakOfLatestWrites (numSamples));
+
+    if (now.reverseOn)
+        peak = std::max (peak, reverser.peakOfLatestWrites (numSamples));
+
+    quietCounter.addSilentBlock (numSamples, peak);
+}
+
+void ReverbEngine::rest (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    // The SIZE, MOD, MIX and DECAY glides, exactly as the sample loop steps
+    // them, until they stand still (every further step would leave them there).
+    const auto& settings = lastSettings;
+    const float c = paramSmoothingCoeff;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float size = smoothedSize + (settings.size - smoothedSize) * c;
+        const float modDepth = smoothedModDepth + (settings.modDepthMs - smoothedModDepth) * c;
+        const float mix = smoothedMix + (settings.mix - smoothedMix) * c;
+        const float decay = smoothedDecay + (settings.decay - smoothedDecay) * c;
+
+        if (size == smoothedSize && modDepth == smoothedModDepth && mix == smoothedMix &&
+            decay == smoothedDecay)
+            break;
+
+        smoothedSize = size;
+        smoothedModDepth = modDepth;
+        smoothedMix = mix;
+        smoothedDecay = decay;
+    }
+
+    freezeGain.skip (numSamples);
+    outputGain.skip (numSamples);
+    lineLfos.skip (numSamples);
+    saturator.skip (numSamples);
+    tape.skip (numSamples);
+    shimmerHeads.skip (numSamples);
+    loopDiffusers.skip (numSamples);
+    fdnLines.skip (numSamples);
+    preDelay.skipSilence (numSamples);
+    reverser.skipSilence (numSamples, restedSamples >= reverser.getMemoryLength());
+    inputDiffusers.skip (numSamples);
+    restedSamples = std::min (restedSamples + numSamples, 1 << 30);
+
+    // The dry path of silence, whatever the gains.
+    for (int k = 0; k < numChannels; ++k)
+        juce::FloatVectorOperations::clear (channels[k], numSamples);
 }
 
 bool ReverbEngine::linesReachPastNextWrite() const noexcept

@@ -16,6 +16,7 @@
 #include "ReverseEngine.h"
 #include "ShimmerBank.h"
 #include "SineLfoBank.h"
+#include "TankRest.h"
 #include "TapeTransport.h"
 
 /** What the engine is told once per block, each value in its control's own units. */
@@ -92,6 +93,15 @@ public:
     void process (float* const* channels, int numChannels, int numInputChannels, int numSamples,
                   const EngineSettings& settings) noexcept;
 
+    /** Whether the last block rested the tank: the input had stayed silent and
+        the tank quiet long enough, so only the dry path ran while everything
+        that moves with time moved on.
+    */
+    bool isResting() const noexcept { return resting; }
+
+    /** Lets the tank rest on silence (the default), or keeps it running always. */
+    void setRestingAllowed (bool allowed) noexcept { restingAllowed = allowed; }
+
     /** Where the lines' longest read can reach, in ms: the largest SIZE, MOD and tape offset. */
     static constexpr float longestLineReadMs = EngineTables::maxSize * EngineTables::lineMsPerSize.back() +
                                                EngineTables::lineOffsetMs.back() +
@@ -114,6 +124,55 @@ private:
 
     /** Hands a block's settings to the stages. */
     void applyBlockSettings (const EngineSettings& settings) noexcept;
+
+    // Resting on silence (TankRest.h): the tank stops while nothing it holds
+    // can be heard; on input it runs on from where everything moved to.
+
+    /** What decides whether the tank may rest, and whether a rest may go on. */
+    struct RestConditions
+    {
+        bool shimmerOn = false, reverseOn = false, freezeOn = false; // a change wakes the tank
+        bool loopDecays = false;                                     // whatever the tank holds fades
+        bool frozen = false; // wholly frozen: the loop neither hears nor scales by its settings
+        float decay = 0.0f, feedback = 0.0f, shimmerMix = 0.0f,
+              shimmerPitch = 0.0f; // what sets the loop's gain
+
+        bool sameSwitches (const RestConditions& other) const noexcept
+        {
+            return shimmerOn == other.shimmerOn && reverseOn == other.reverseOn && freezeOn == other.freezeOn;
+        }
+
+        bool sameLoop (const RestConditions& other) const noexcept
+        {
+            return (frozen && other.frozen) ||
+                   (decay == other.decay && feedback == other.feedback && shimmerMix == other.shimmerMix &&
+                    shimmerPitch == other.shimmerPitch);
+        }
+    };
+
+    /** The conditions of this block; whether the loop decays is only worked out on a silent input. */
+    RestConditions restConditionsNow (bool inputSilent) noexcept;
+
+    /** Whether every input sample of the block is silence (0, or not finite, which enters as 0). */
+    static bool inputIsSilent (const float* const* channels, int numChannels, int numInputChannels,
+                               int numSamples) noexcept;
+
+    /** Whether this block, whose input is silent, may rest the tank; starts or ends a rest. */
+    bool mayRest (const RestConditions& now) noexcept;
+
+    /** Samples of silence that must have passed quietly before the tank rests. */
+    int quietSamplesNeeded (const RestConditions& conditions) const noexcept;
+
+    /** Whether no output sample of the block is above the output floor. */
+    static bool outputBelowFloor (const float* const* channels, int numChannels, int numSamples) noexcept;
+
+    /** After a block the tank ran: counts it if its input was silent, its output below the output floor
+        (quietBlock) and its writes quiet. */
+    void watchTank (const RestConditions& now, bool quietBlock, int numSamples) noexcept;
+
+    /** A resting block: everything that moves with time moves on by numSamples, and the dry silence goes out.
+     */
+    void rest (float* const* channels, int numChannels, int numSamples) noexcept;
 
     // The sample loop (EngineKernel.h), in a lane type of one instruction set.
 
@@ -267,6 +326,12 @@ private:
     ReverseEngine reverser;
 
     juce::SmoothedValue<float> outputGain, freezeGain;
+
+    bool restingAllowed = true, resting = false;
+    int restedSamples = 0;
+    RestConditions watchedConditions, restingConditions;
+    tank_rest::QuietCounter quietCounter;
+    float loopGainDecay = -1.0f, loopGainDrive = -1.0f, loopGainBound = 2.0f; // the last bound and its inputs
 
     // The input stages' samples of one stretch, per channel (pairs): the dry
     // input, the signal through pre-delay, freeze lock and reverse, and that

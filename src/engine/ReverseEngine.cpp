@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReverseEngine.h"
 
+#include "PhaseSkip.h"
+
 void ReverseEngine::prepare (double newSampleRate, int numChannels)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
@@ -44,5 +46,44 @@ void ReverseEngine::setActive (bool shouldBeActive, bool immediately) noexcept
     else
     {
         mixRamp.setTargetValue (target);
+    }
+}
+
+void ReverseEngine::skipSilence (int numSamples, bool memoryIsSilent) noexcept
+{
+    static constexpr float silence[2 * maxStretch]{};
+    int recorded = 0;
+
+    // Beyond one memory length every frame holds silence already.
+    if (!memoryIsSilent)
+    {
+        while (recorded < std::min (numSamples, memory.getLength()))
+        {
+            const int frames = std::min (maxStretch, numSamples - recorded);
+
+            for (int pair = 0; pair < memory.getNumRows(); ++pair)
+                memory.writeSpan (pair, silence, frames);
+
+            memory.advance (frames);
+            recorded += frames;
+        }
+    }
+
+    memory.skip (numSamples - recorded);
+
+    // While the mix and the window stand still, the phase alone moves, by a constant step.
+    int i = 0;
+
+    for (; i < numSamples &&
+           (mixRamp.isSmoothing() || window + (windowTarget - window) * windowCoeff != window);
+         ++i)
+        stepGlides();
+
+    if (i < numSamples)
+    {
+        mix = mixRamp.getNextValue();
+        const float step = 1.0f / std::max (window, 100.0f);
+        phase = skipPhases (phase, step, 0.0f, 1.0f, numSamples - i,
+                            [step] (float value) { return wrapUnit (value + step); });
     }
 }

@@ -72,6 +72,24 @@ public:
         memory.advance();
     }
 
+    /** Moves on by numSamples samples of silent input, as processPair with
+        silence and advance() would: records silence (unless the memory holds
+        only silence already) and steps the glides and the phase.
+    */
+    void skipSilence (int numSamples, bool memoryIsSilent) noexcept;
+
+    /** Whether the reversed segments are heard or fading. */
+    bool isPlaying() const noexcept { return mix > 1.0e-5f || mixRamp.isSmoothing(); }
+
+    /** The memory's length in samples. */
+    int getMemoryLength() const noexcept { return memory.getLength(); }
+
+    /** The largest magnitude the last numSamples samples recorded. */
+    float peakOfLatestWrites (int numSamples) const noexcept
+    {
+        return memory.peakOfLatestFrames (numSamples);
+    }
+
 private:
     /** One sample's step of the mix ramp, the window glide and the phase. */
     void stepGlides() noexcept

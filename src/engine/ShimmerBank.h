@@ -5,6 +5,7 @@
 
 #include "DelayMemory.h"
 #include "FastSine.h"
+#include "PhaseSkip.h"
 
 /** Output band of a shimmer head for an interval: up-shifts get a brighter
     band (low-pass 3200 to 5000 Hz, DC blocker 55 to 100 Hz, gain 1.15),
@@ -71,6 +72,41 @@ public:
         const auto moved = LanesType::load (phase) + LanesType::load (phaseIncrement);
         const auto wrappedDown = wrapUnit (moved);
         select (moved < 0.0f, moved + 1.0f, wrappedDown).store (phase);
+    }
+
+    /** numSamples calls of advance(): the heads move on as if they had run. */
+    void skip (int numSamples) noexcept
+    {
+        const auto step = [this] (const Lanes& phases)
+        {
+            const auto moved = phases + Lanes::load (phaseIncrement);
+            return select (moved < 0.0f, moved + 1.0f, wrapUnit (moved));
+        };
+
+        while (numSamples > 0)
+        {
+            // Up to the step whose write position takes the drifts on (a multiple of 64, or the wrap to 0).
+            const int position = memory.getWritePosition();
+            const int untilDrifts =
+                std::max (1, std::min (64 - position % 64, memory.getLength() - position));
+            const int plain = std::min (numSamples, untilDrifts - 1);
+            skipPhases (Lanes::load (phase), Lanes::load (phaseIncrement), 0.0f, 1.0f, plain, step)
+                .store (phase);
+            memory.skip (plain);
+            numSamples -= plain;
+
+            if (numSamples > 0)
+            {
+                advance();
+                --numSamples;
+            }
+        }
+    }
+
+    /** The largest magnitude the last numSamples samples wrote into any head's memory. */
+    float peakOfLatestWrites (int numSamples) const noexcept
+    {
+        return memory.peakOfLatestFrames (numSamples);
     }
 
     /** Output gain of a head's current band (1.15 up, 1.18 down). */

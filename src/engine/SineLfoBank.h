@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FastSine.h"
+#include "PhaseSkip.h"
 
 /** The eight slow sine oscillators that sweep the tank lines' delays, side by side. */
 class SineLfoBank
@@ -24,6 +25,18 @@ public:
         phase = phase - select (phase >= twoPi, LanesType (twoPi), LanesType (0.0f)); // the phase is never -0
         phase.store (phases);
         return out;
+    }
+
+    /** Moves every phase on by numSamples samples, as that many calls of next() would. */
+    void skip (int numSamples) noexcept
+    {
+        const auto increment = Lanes::load (increments);
+        const auto step = [&increment] (Lanes phase)
+        {
+            phase = phase + increment;
+            return phase - select (phase >= twoPi, Lanes (twoPi), Lanes (0.0f));
+        };
+        skipPhases (Lanes::load (phases), increment, 0.0f, twoPi, numSamples, step).store (phases);
     }
 
 private:

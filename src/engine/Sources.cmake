@@ -13,7 +13,8 @@ set (talvenorisco_engine_sources
     ${CMAKE_CURRENT_LIST_DIR}/ReverseEngine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LoopSaturator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TapeTransport.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ShimmerBank.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ShimmerBank.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TankRest.cpp)
 
 target_sources (Talvenorisco PRIVATE ${talvenorisco_engine_sources})
 

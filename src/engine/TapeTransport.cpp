@@ -7,6 +7,7 @@
 #include <juce_core/juce_core.h>
 
 #include "DspHelpers.h"
+#include "PhaseSkip.h"
 
 namespace
 {
@@ -111,4 +112,48 @@ void TapeTransport::clearOffsets() noexcept
     }
 
     offsetsCleared = true;
+}
+
+void TapeTransport::skip (int numSamples) noexcept
+{
+    // Off and settled, a tick changes nothing.
+    if (amount == amountTarget && amount <= 5.0e-4f && offsetsCleared)
+        return;
+
+    // Every tick but the last without the offsets, which only the last one's
+    // count: the amount, walks and smoothers tick by tick, the oscillators
+    // (which nothing else moves) in one go by the ticks that were active.
+    const int ticks = std::max (0, numSamples - 1);
+    int activeTicks = 0;
+
+    for (int i = 0; i < ticks; ++i)
+    {
+        if (!updateAmount())
+            continue;
+
+        ++activeTicks;
+        tickCount = (tickCount + 1) & 15;
+
+        if (tickCount == 0)
+            updateDriftsAndDrags (dragThreshold (amount));
+
+        stepDriftsAndDrags<Lanes>();
+    }
+
+    const auto skipOscillator = [activeTicks] (float* phases, const float* increments)
+    {
+        const auto step = [increments] (const Lanes& phase)
+        {
+            const Lanes moved = phase + Lanes::load (increments);
+            return select (moved >= twoPi, moved - twoPi, moved);
+        };
+        skipPhases (Lanes::load (phases), Lanes::load (increments), 0.0f, twoPi, activeTicks, step)
+            .store (phases);
+    };
+    skipOscillator (wowPhase, wowIncrement);
+    skipOscillator (flutterPhase, flutterIncrement);
+    skipOscillator (weavePhase, weaveIncrement);
+
+    if (numSamples > 0)
+        tick();
 }

@@ -42,6 +42,9 @@ public:
     template <typename LanesType = Lanes>
     forcedinline void tick() noexcept;
 
+    /** numSamples ticks: the transport moves on as if it had run. */
+    void skip (int numSamples) noexcept;
+
     /** Offsets in ms added to the eight FDN read delays of a channel parity. */
     const float* getLineOffsetsMs (int parity) const noexcept { return tapeLineOffsetMs[parity & 1]; }
 
@@ -88,6 +91,10 @@ private:
 
     void clearOffsets() noexcept;
 
+    /** One active tick's step of the drift smoothers, and of the drags unless they rest. */
+    template <typename LanesType>
+    forcedinline void stepDriftsAndDrags() noexcept;
+
     /** Every 16th active tick: the random walks and the capstan drag events. */
     void updateDriftsAndDrags (int dragThreshold) noexcept;
 
@@ -120,6 +127,26 @@ private:
 };
 
 template <typename LanesType>
+forcedinline void TapeTransport::stepDriftsAndDrags() noexcept
+{
+    using L = LanesType;
+    auto smoothedDrift = L::load (driftSmoothed);
+    smoothedDrift = smoothedDrift + (L::load (drift) - smoothedDrift) * driftCoeff;
+    smoothedDrift.store (driftSmoothed);
+
+    if (dragsAtRest)
+        return;
+
+    const L lastDrag = L::load (drag);
+    const L newDrag = select (lastDrag > 1.0e-4f, lastDrag * (1.0f - dragReleaseCoeff), L (0.0f));
+    newDrag.store (drag);
+    auto smoothedDrag = L::load (dragSmoothed);
+    const L dragCoeff = select (newDrag > smoothedDrag, L (dragAttackCoeff), L (dragReleaseCoeff));
+    smoothedDrag = smoothedDrag + (newDrag - smoothedDrag) * dragCoeff;
+    smoothedDrag.store (dragSmoothed);
+}
+
+template <typename LanesType>
 forcedinline void TapeTransport::tick() noexcept
 {
     using L = LanesType;
@@ -150,25 +177,12 @@ forcedinline void TapeTransport::tick() noexcept
     if (tickCount == 0)
         updateDriftsAndDrags (dragThreshold (w));
 
-    auto smoothedDrift = L::load (driftSmoothed);
-    smoothedDrift = smoothedDrift + (L::load (drift) - smoothedDrift) * driftCoeff;
-    smoothedDrift.store (driftSmoothed);
+    stepDriftsAndDrags<L>();
+    const L smoothedDrift = L::load (driftSmoothed);
 
     // At rest the drag step leaves every value at 0, and the term it gives is
     // the 0 of a depth (never negative) times 0.
-    L dragTerm (0.0f);
-
-    if (!dragsAtRest)
-    {
-        const L lastDrag = L::load (drag);
-        const L newDrag = select (lastDrag > 1.0e-4f, lastDrag * (1.0f - dragReleaseCoeff), L (0.0f));
-        newDrag.store (drag);
-        auto smoothedDrag = L::load (dragSmoothed);
-        const L dragCoeff = select (newDrag > smoothedDrag, L (dragAttackCoeff), L (dragReleaseCoeff));
-        smoothedDrag = smoothedDrag + (newDrag - smoothedDrag) * dragCoeff;
-        smoothedDrag.store (dragSmoothed);
-        dragTerm = depths.drag * smoothedDrag;
-    }
+    const L dragTerm = dragsAtRest ? L (0.0f) : depths.drag * L::load (dragSmoothed);
 
     // Three sine/cosine pairs give all eight shapes through the double and
     // triple angle identities.

@@ -76,9 +76,26 @@ void AttenurandomizerBank::setAmount (int slot, float amount, bool snap) noexcep
         amountSmoothed[slot] = amountTarget[slot];
 }
 
+bool AttenurandomizerBank::isAtRest() const noexcept
+{
+    for (int k = 0; k < numLaneSlots; ++k)
+        if (amountSmoothed[k] != amountTarget[k] || std::abs (amountSmoothed[k]) > restingAmount ||
+            output[k] != 0.0f)
+            return false;
+
+    return true;
+}
+
 void AttenurandomizerBank::advance (int numSamples) noexcept
 {
     int remaining = std::max (0, numSamples);
+
+    // At rest an update changes nothing: only the count of samples moves on.
+    if (isAtRest())
+    {
+        samplesSinceUpdate = (samplesSinceUpdate + remaining) % updateInterval;
+        return;
+    }
 
     while (remaining >= updateInterval - samplesSinceUpdate)
     {

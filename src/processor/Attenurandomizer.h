@@ -51,6 +51,9 @@ private:
     /** Below this amount a slot rests: its output fades and its curve holds. */
     static constexpr float restingAmount = 0.0005f;
 
+    /** Whether every slot rests at its amount with a silent output, so that an update changes nothing. */
+    bool isAtRest() const noexcept;
+
     /** One update of every slot: amount glide, curve, output. */
     void updateSlots() noexcept;
 
