@@ -25,8 +25,9 @@ inline constexpr float decayingFloor = 1.0e-8f;
 */
 inline constexpr float outputFloor = 1.0e-6f;
 
-/** -600 dBFS: a few times the smallest normal float, where loops that do
-    not provably decay leave exact zeros or a residue of the rounding.
+/** -600 dBFS: where loops that do not provably decay leave exact zeros or
+    a residue of the rounding near the smallest normal floats (a shimmering
+    loop settles about 7e-38).
 */
 inline constexpr float residueFloor = 1.0e-30f;
 
