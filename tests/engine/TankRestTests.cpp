@@ -109,6 +109,11 @@ struct RestCase
     bool rests;
 };
 
+void PrintTo (const RestCase& restCase, std::ostream* stream)
+{
+    *stream << restCase.name;
+}
+
 class TankRest : public testing::TestWithParam<RestCase>
 {
 };
