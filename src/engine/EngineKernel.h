@@ -137,9 +137,9 @@ struct ReverbEngine::ReadInputs
 {
     using Eight = typename LanesType::Eight;
 
-    ReadInputs (double sampleRate, float loopDiffusion) noexcept
+    ReadInputs (double rate, float loopDiffusion) noexcept
         : loopCoefficient (loopDiffusion)
-        , msToSamples ((float)sampleRate / 1000.0f)
+        , msToSamples ((float)rate / 1000.0f)
         , lineMsPerSize (Eight::load (EngineTables::lineMsPerSize.data()))
         , lineOffsetMs (Eight::load (EngineTables::lineOffsetMs.data()))
         , loopDiffuserDelays (msToSamples *
@@ -164,8 +164,8 @@ struct ReverbEngine::ReadInputs
 template <typename LanesType>
 struct ReverbEngine::WriteInputs
 {
-    explicit WriteInputs (const LoopSaturator& saturator) noexcept
-        : saturation (saturator.sampleConstants<LanesType>()) // brought up to date after every tick
+    explicit WriteInputs (const LoopSaturator& drive) noexcept
+        : saturation (drive.sampleConstants<LanesType>()) // brought up to date after every tick
     {
     }
 
