@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TalvenoriscoAudioProcessor.h"
 
+#include "EngineSettingsFromSlots.h"
 #include "FactoryPresets.h"
 #include "ParameterLayout.h"
 #include "StatePersistence.h"
@@ -125,23 +126,8 @@ SlotValues TalvenoriscoAudioProcessor::plainSlotValues() const noexcept
 
 EngineSettings TalvenoriscoAudioProcessor::makeEngineSettings (const SlotValues& slotValues) const noexcept
 {
-    EngineSettings settings;
-    settings.preDelayMs = slotValues[predelaySlot];
-    settings.size = slotValues[sizeSlot];
-    settings.decay = slotValues[decaySlot];
-    settings.feedback = slotValues[feedbackSlot];
-    settings.diffusion = slotValues[diffusionSlot];
-    settings.mix = slotValues[mixSlot];
-    settings.lowCutHz = slotValues[lowCutSlot];
-    settings.highCutHz = slotValues[highCutSlot];
-    settings.modDepthMs = slotValues[modSlot];
-    settings.warp = slotValues[warpSlot];
-    settings.shimmerMix = slotValues[shimmerMixSlot];
-    settings.shimmerPitchSemitones = slotValues[shimmerPitchSlot];
-    settings.outputGainDb = readFinite (parameters.outGain, 0.0f);
-    settings.freeze = isSwitchOn (parameters.freeze);
-    settings.reverse = isSwitchOn (parameters.reverse);
-    return settings;
+    return engineSettingsFromSlots (slotValues, readFinite (parameters.outGain, 0.0f),
+                                    isSwitchOn (parameters.freeze), isSwitchOn (parameters.reverse));
 }
 
 void TalvenoriscoAudioProcessor::computeEffectiveValues() noexcept

@@ -7,6 +7,7 @@
 
 #include "engine/TankRest.h"
 #include "helpers/EngineFixture.h"
+#include "processor/EngineSettingsFromSlots.h"
 #include "processor/FactoryPresets.h"
 
 namespace
@@ -16,24 +17,7 @@ using testing_helpers::EngineFixture;
 EngineSettings presetSettings (int index)
 {
     const auto& preset = factoryPresets[(size_t)index];
-    const auto& v = preset.values;
-    EngineSettings settings;
-    settings.preDelayMs = v[predelaySlot];
-    settings.size = v[sizeSlot];
-    settings.decay = v[decaySlot];
-    settings.feedback = v[feedbackSlot];
-    settings.diffusion = v[diffusionSlot];
-    settings.mix = v[mixSlot];
-    settings.lowCutHz = v[lowCutSlot];
-    settings.highCutHz = v[highCutSlot];
-    settings.modDepthMs = v[modSlot];
-    settings.warp = v[warpSlot];
-    settings.shimmerMix = v[shimmerMixSlot];
-    settings.shimmerPitchSemitones = v[shimmerPitchSlot];
-    settings.outputGainDb = preset.outputGainDb;
-    settings.freeze = preset.freeze;
-    settings.reverse = preset.reverse;
-    return settings;
+    return engineSettingsFromSlots (preset.values, preset.outputGainDb, preset.freeze, preset.reverse);
 }
 
 constexpr double rate = 48000.0;
