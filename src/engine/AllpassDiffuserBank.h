@@ -25,19 +25,40 @@ public:
     /** Allocates and clears length frames per channel (not on the audio thread). */
     void prepare (int newLength, int numChannels);
 
+    template <typename LanesType>
+    using LinearTaps = DelayMemory<8>::LinearTaps<LanesType>;
+
     /** One sample of one channel through every diffuser, lane i with delay
         delaysSamples[i] (clamped to 0 .. length - 1), all with coefficient g.
         Channels without memory pass through. Audio thread, no allocation.
+
+        A caller that runs sample after sample may keep the last read's
+        frames in taps, which spares loads and gives the same result.
     */
     template <typename LanesType>
-    forcedinline LanesType process (int channel, const LanesType& in, const LanesType& delaysSamples,
-                                    float g) noexcept
+    forcedinline LanesType process (int channel, const LanesType& in, const LanesType& delaysSamples, float g,
+                                    LinearTaps<LanesType>* taps = nullptr) noexcept
     {
         if (channel + LanesType::numChannels > memory.getNumRows())
             return in;
 
         const auto delays = maximum (LanesType (0.0f), minimum (LanesType (longestDelay), delaysSamples));
-        const auto delayed = memory.readLinear (channel, memory.readPositions (delays));
+        const auto position = memory.readPositions (delays);
+        LanesType delayed;
+
+        // From two frames back on, no read reaches the frame this sample writes.
+        if (taps != nullptr && allLanes (delays >= LanesType (2.0f)))
+        {
+            delayed = memory.readLinearFollowing (channel, position, *taps);
+        }
+        else
+        {
+            delayed = memory.readLinear (channel, position);
+
+            if (taps != nullptr)
+                *taps = {}; // the next following read loads both its frames
+        }
+
         LanesType stored;
         const auto out = allpassStep (in, delayed, g, stored);
         memory.writeFrame (channel, stored);

@@ -313,6 +313,44 @@ public:
         return readCubic (rowIndex, position, laneSamples (position.index));
     }
 
+    /** The two frames of the last linear read in a memory of frames of eight, kept by its caller between
+     * reads. */
+    template <typename LanesType>
+    struct LinearTaps
+    {
+        using Ints = decltype (truncateToInts (LanesType{}));
+
+        // Where the last read landed; before the first, far from anywhere a read can land.
+        Ints index = Ints::broadcast (-(1 << 30));
+        LanesType before, after;
+    };
+
+    /** readLinear in a memory of frames of eight for a reader that moves on
+        with the write position: a lane whose read position moved on by one
+        frame since the last call takes that call's later frame as its
+        earlier one, and a lane that stayed keeps it, so only the later frame
+        is loaded, unless some lane jumped. The caller must make sure that no
+        frame read in one call is written before the next.
+    */
+    template <typename LanesType>
+    forcedinline LanesType readLinearFollowing (int rowIndex, const DelayReadPosition<LanesType>& position,
+                                                LinearTaps<LanesType>& taps) const noexcept
+    {
+        using Ints = typename LinearTaps<LanesType>::Ints;
+        const auto lanes = laneSamples (position.index);
+        const auto step = position.index - taps.index;
+        const auto stays = step == Ints::broadcast (0);
+
+        if (allLanes (stays | (step == Ints::broadcast (1))))
+            taps.before = select (stays, taps.before, taps.after);
+        else
+            taps.before = gather<LanesType> (rowIndex, position.index, 0, lanes);
+
+        taps.after = gather<LanesType> (rowIndex, position.index, 1, lanes);
+        taps.index = position.index;
+        return taps.before + (taps.after - taps.before) * position.fraction;
+    }
+
     /** The four frames of the last cubic read in a memory of frames of eight,
         and the frame after them, kept by its caller between reads.
     */
@@ -321,18 +359,20 @@ public:
     {
         using Ints = decltype (truncateToInts (LanesType{}));
 
-        // Where the next read lands when it moves on by one frame; -1, which no read reaches, before the
-        // first.
-        Ints nextIndex = Ints::broadcast (-1);
+        // Where the last read landed; before the first, far from anywhere a read can land.
+        Ints index = Ints::broadcast (-(1 << 30));
         LanesType frames[4];
         LanesType nextFrame;
     };
 
     /** readCubic in a memory of frames of eight (and at least three guard
         frames after the end) for a reader that moves on with the write
-        position: where every lane's read position is one frame further than
-        at the last call, the four frames are the last call's last three and
-        the one it loaded after them. Each call loads the frame after its own
+        position. A lane whose read position moved on by one frame since the
+        last call takes that call's last three frames and the one it loaded
+        after them; a lane that stayed keeps its four frames, and one that
+        moved on by two takes the last two, the one loaded after them and one
+        more. Only a lane that jumped further, or wrapped, makes every lane
+        load its four frames again. Each call loads the frame after its own
         four ahead, so that the load is under way long before the next call
         needs it. The caller must make sure that no frame read in one call,
         the one after its four included, is written before the next.
@@ -341,15 +381,29 @@ public:
     forcedinline LanesType readCubicFollowing (int rowIndex, const DelayReadPosition<LanesType>& position,
                                                CubicTaps<LanesType>& taps) const noexcept
     {
+        using Ints = typename CubicTaps<LanesType>::Ints;
         const auto lanes = laneSamples (position.index);
+        const auto step = position.index - taps.index;
         auto& f = taps.frames;
 
-        if (allLanes (position.index == taps.nextIndex))
+        if (allLanes (step == Ints::broadcast (1)))
         {
             f[0] = f[1];
             f[1] = f[2];
             f[2] = f[3];
             f[3] = taps.nextFrame;
+        }
+        else if (allLanes ((Ints::broadcast (-1) < step) & (step < Ints::broadcast (3))))
+        {
+            // The modulated delays move by less than a frame per sample: a
+            // lane stays (0), moves on by one (1) or by two (2).
+            const auto stays = step == Ints::broadcast (0);
+            const auto skips = step == Ints::broadcast (2);
+            const auto last = gather<LanesType> (rowIndex, position.index, 2, lanes);
+            const LanesType moved[] = {f[0], f[1], f[2], f[3], taps.nextFrame, last};
+
+            for (int k = 0; k < 4; ++k)
+                f[k] = select (stays, moved[k], select (skips, moved[k + 2], moved[k + 1]));
         }
         else
         {
@@ -359,7 +413,7 @@ public:
 
         static_assert (framesAfterEnd >= 3);
         taps.nextFrame = gather<LanesType> (rowIndex, position.index, 3, lanes);
-        taps.nextIndex = position.index + 1;
+        taps.index = position.index;
         return cubicHermite (f[0], f[1], f[2], f[3], position.fraction);
     }
 

@@ -196,11 +196,12 @@ struct ReverbEngine::TankHalfway
     float wets[(size_t)(numTanks * LanesType::numChannels)];
 };
 
-/** The frames a stereo pair's line reads took last, for the next sample's reads. */
+/** The frames a stereo pair's line and loop diffuser reads took last, for the next sample's reads. */
 template <typename LanesType>
 struct ReverbEngine::LineTaps
 {
     FdnDelayLines::CubicTaps<LanesType> tank[2 / LanesType::numChannels];
+    AllpassDiffuserBank::LinearTaps<LanesType> diffusers[2 / LanesType::numChannels];
 };
 
 /** One stretch of a block (at most scratchLength samples): where it starts,
@@ -511,19 +512,21 @@ forcedinline void ReverbEngine::passShimmerHeads (int firstChannel, const ReadIn
 template <typename LanesType, int numTanks>
 forcedinline void ReverbEngine::diffuseAndMix (int firstChannel, const ReadInputs<LanesType>& in,
                                                const TankLanes<LanesType, numTanks>& lineOut,
-                                               TankHalfway<LanesType, numTanks>& out) noexcept
+                                               TankHalfway<LanesType, numTanks>& out,
+                                               LineTaps<LanesType>* taps) noexcept
 {
     for (int t = 0; t < numTanks; ++t)
     {
         const int channel = firstChannel + t * LanesType::numChannels;
         const auto diffuserDelays =
             in.loopDiffuserDelays + in.msToSamples * LanesType::load (tape.getDiffuserOffsetsMs (channel));
-        const auto d = loopDiffusers.process (channel, lineOut[t], diffuserDelays, in.loopCoefficient);
+        const auto d = loopDiffusers.process (channel, lineOut[t], diffuserDelays, in.loopCoefficient,
+                                              taps != nullptr ? &taps->diffusers[t] : nullptr);
         out.mixed[t] = hadamardMix (d);
-        const auto taps = wetTaps (d);
+        const auto wet = wetTaps (d);
 
         for (int c = 0; c < LanesType::numChannels; ++c)
-            out.wets[t * LanesType::numChannels + c] = taps[8 * c + ((channel + c) & 1)];
+            out.wets[t * LanesType::numChannels + c] = wet[8 * c + ((channel + c) & 1)];
     }
 }
 
@@ -583,7 +586,7 @@ forcedinline void ReverbEngine::readTanks (int firstChannel, int framesAhead, co
     TankLanes<LanesType, numTanks> lineOut;
     readLines (firstChannel, framesAhead, in, lineOut, taps);
     passShimmerHeads (firstChannel, in, lineOut);
-    diffuseAndMix (firstChannel, in, lineOut, out);
+    diffuseAndMix (firstChannel, in, lineOut, out, taps);
 }
 
 template <typename LanesType, int numTanks>
@@ -610,7 +613,7 @@ forcedinline void ReverbEngine::readAndWriteTanks (int i, const ReadInputs<Lanes
     damp (0, current, driven);
     passShimmerHeads (0, reads, lineOut);
     drive (0, writes, driven);
-    diffuseAndMix (0, reads, lineOut, next);
+    diffuseAndMix (0, reads, lineOut, next, &taps);
     writeLines (0, current, driven, i, writes);
 }
 

@@ -253,8 +253,8 @@ private:
                            TankLanes<LanesType, numTanks>& lineOut) noexcept;
     template <typename LanesType, int numTanks>
     void diffuseAndMix (int firstChannel, const ReadInputs<LanesType>& in,
-                        const TankLanes<LanesType, numTanks>& lineOut,
-                        TankHalfway<LanesType, numTanks>& out) noexcept;
+                        const TankLanes<LanesType, numTanks>& lineOut, TankHalfway<LanesType, numTanks>& out,
+                        LineTaps<LanesType>* taps) noexcept;
     template <typename LanesType, int numTanks>
     void damp (int firstChannel, const TankHalfway<LanesType, numTanks>& halfway,
                TankLanes<LanesType, numTanks>& damped) noexcept;

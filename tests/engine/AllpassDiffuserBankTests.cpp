@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "engine/AllpassDiffuserBank.h"
+#include "helpers/MovingDelays.h"
 
 namespace
 {
@@ -108,5 +110,34 @@ TEST (AllpassDiffuserBank, ClampsDelaysIntoItsMemoryAndPassesChannelsWithoutOne)
     AllpassDiffuserBank empty;
     empty.prepare (0, 2);
     EXPECT_EQ (empty.process (0, Lanes (0.25f), Lanes (10.0f), 0.5f)[0], 0.25f);
+}
+TEST (AllpassDiffuserBank, KeepingTheLastReadsFramesChangesNoSample)
+{
+    // A caller that keeps the last read's frames gets every sample a fresh
+    // read gives, whether the reads stay, move on, jump, or come so close to
+    // the write position (the odd lanes glide down to 0) that nothing can be
+    // kept.
+    AllpassDiffuserBank fresh, keeping;
+    fresh.prepare (1000, 2);
+    keeping.prepare (1000, 2);
+    AllpassDiffuserBank::LinearTaps<Lanes> taps;
+
+    for (int n = 0; n < 6000; ++n)
+    {
+        const auto x = toFloats (laneIndicesOf (Lanes{})) * 0.01f + (float)std::sin (0.001 * n * n);
+        float delays[Lanes::size];
+
+        for (int i = 0; i < Lanes::size; ++i)
+            delays[i] = movingDelay (n, i, 30.0f);
+
+        const auto expected = fresh.process (0, x, Lanes::load (delays), 0.618f);
+        const auto kept = keeping.process (0, x, Lanes::load (delays), 0.618f, &taps);
+
+        for (int i = 0; i < Lanes::size; ++i)
+            ASSERT_EQ (bitsOf (kept[i]), bitsOf (expected[i])) << "sample " << n << " diffuser " << i;
+
+        fresh.advance();
+        keeping.advance();
+    }
 }
 } // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/FdnDelayLines.h"
+#include "helpers/MovingDelays.h"
 
 namespace
 {
@@ -75,10 +76,9 @@ TEST (FdnDelayLines, ReadingForTheNextSampleEqualsReadingAfterTheWrite)
 
 TEST (FdnDelayLines, FollowingReadsEqualFreshReads)
 {
-    // A reader that keeps its frames from call to call: while every line's
-    // read moves on by one frame it loads one frame, otherwise four, and
-    // either way it reads what a fresh read does. Delays that glide, jump and
-    // move unevenly across lines.
+    // A reader that keeps its frames from call to call reads what a fresh
+    // read does, whether its lines' reads stay, move on by one frame or two,
+    // or jump.
     FdnDelayLines lines;
     lines.prepare (3000, 2);
     FdnDelayLines::CubicTaps<Lanes> taps;
@@ -89,8 +89,7 @@ TEST (FdnDelayLines, FollowingReadsEqualFreshReads)
         float delays[Lanes::size];
 
         for (int i = 0; i < Lanes::size; ++i)
-            delays[i] = 20.0f + 5.0f * (float)i + (n % 700 < 350 ? 0.003f : 0.4f) * (float)(n % 350) +
-                        (n > 4000 ? (float)(i % 3) * 0.7f * (float)(n % 11) : 0.0f);
+            delays[i] = movingDelay (n, i, 350.0f);
 
         const auto fresh = lines.readCubic (0, Lanes::load (delays), 1);
         const auto following = lines.readCubicFollowing (0, Lanes::load (delays), 1, taps);
