@@ -546,6 +546,34 @@ forcedinline Lanes toFloats (const LaneInts& a) noexcept
     return result;
 }
 
+/** The smallest whole number at or above each lane, exact, for values from 0
+    up to 2^31 (without a rounding instruction the lanes are truncated and
+    raised by one where that fell short).
+*/
+forcedinline Lanes roundUp (const Lanes& a) noexcept
+{
+    Lanes result;
+#if TALVENORISCO_PART_BYTES == 64
+    result.part[0] =
+        (FloatPart)_mm512_roundscale_ps ((__m512)a.part[0], _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+#elif TALVENORISCO_PART_BYTES == 32
+    for (int p = 0; p < numParts; ++p)
+        result.part[p] = (FloatPart)_mm256_ceil_ps ((__m256)a.part[p]);
+#elif defined(__SSE4_1__)
+    for (int p = 0; p < numParts; ++p)
+        result.part[p] = (FloatPart)_mm_ceil_ps ((__m128)a.part[p]);
+#else
+    for (int p = 0; p < numParts; ++p)
+    {
+        const auto truncated =
+            __builtin_convertvector(__builtin_convertvector(a.part[p], IntPart), FloatPart);
+        // A true comparison is -1 in every bit: subtracting it as a float adds one.
+        result.part[p] = truncated - __builtin_convertvector(truncated < a.part[p], FloatPart);
+    }
+#endif
+    return result;
+}
+
 /** 0, 1, 2 ... 7 (or 15): each lane's own index. */
 forcedinline LaneInts laneIndices() noexcept
 {

@@ -121,6 +121,47 @@ public:
 private:
     static constexpr int numFilterSlots = 4;
 
+    /** Where a channel's (or channel pair's) taps read: lane by lane, the
+        newest sample's place in the memory, and the write position.
+    */
+    template <typename LanesType>
+    struct TapReads
+    {
+        using Ints = decltype (truncateToInts (LanesType{}));
+        const float* row;
+        Ints newestSamples;
+        LanesType writePosition;
+    };
+
+    template <typename LanesType>
+    forcedinline TapReads<LanesType> tapReadsOf (int channel) const noexcept
+    {
+        const int position = memory.getWritePosition();
+        const auto lanes = memory.laneSamples (typename TapReads<LanesType>::Ints{});
+        return {memory.frame (channel, 0), lanes + position * 8, LanesType ((float)position)};
+    }
+
+    /** Four-point cubic read delays (0 .. one window) behind the newest
+        frame, lane by lane. The frame at or before the read point lies
+        ceil (delay) frames back and the read point ceil (delay) - delay after
+        it: the same frame and fraction as splitting the delay into whole
+        frames and a rest, in fewer steps.
+    */
+    template <typename LanesType>
+    forcedinline LanesType readTap (const TapReads<LanesType>& reads, const LanesType& delays) const noexcept
+    {
+        using L = LanesType;
+        const L framesBack = roundUp (delays);
+        const L fraction = framesBack - delays;
+        auto samples = reads.newestSamples - truncateToInts (framesBack * 8.0f);
+
+        // Reads from before the start of the memory wrap round to its end.
+        samples = samples + select (framesBack > reads.writePosition, memory.getLength() * 8, 0);
+        return cubicHermite (L::gather (reads.row - 8, samples), L::gather (reads.row, samples),
+                             L::gather (reads.row + 8, samples), L::gather (reads.row + 16, samples),
+                             fraction);
+    }
+
     void updateCoefficients (int head) noexcept;
     void updateDrifts() noexcept;
     void updatePhaseIncrement (int head) noexcept;
@@ -173,8 +214,9 @@ forcedinline LanesType ShimmerBank::process (int channel, const LanesType& in) n
     // Constant-power windows half a period apart, sin (pi t) and sin (pi u) = |cos (pi t)|.
     const auto windows = crossfadeWindows (t);
     const L windowLength = L::loadRepeated (window);
-    const L tapT = memory.readCubic (channel, memory.readPositions (t * windowLength));
-    const L tapU = memory.readCubic (channel, memory.readPositions (u * windowLength));
+    const auto reads = tapReadsOf<L> (channel);
+    const L tapT = readTap (reads, t * windowLength);
+    const L tapU = readTap (reads, u * windowLength);
     const L s = tapT * windows.sine + tapU * windows.cosine;
 
     // DC blocker and two low-passes, states per slot channel & 3.
