@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "DelayMemory.h"
 #include "FastSine.h"
@@ -157,9 +158,53 @@ private:
 
         // Reads from before the start of the memory wrap round to its end.
         samples = samples + select (framesBack > reads.writePosition, memory.getLength() * 8, 0);
-        return cubicHermite (L::gather (reads.row - 8, samples), L::gather (reads.row, samples),
-                             L::gather (reads.row + 8, samples), L::gather (reads.row + 16, samples),
-                             fraction);
+        return cubicInterpolation (L::gather (reads.row - 8, samples), L::gather (reads.row, samples),
+                                   L::gather (reads.row + 8, samples), L::gather (reads.row + 16, samples),
+                                   fraction);
+    }
+
+    /** The taps' crossfade windows, constant power and half a period apart:
+        sin (pi t) and sin (pi u) = |cos (pi t)|. An odd channel's phase runs a
+        quarter period after the even one's, so its windows are the even
+        channel's sine and cosine turned by an eighth of a turn. Lane by lane
+        for a channel, or a channel pair from an even channel.
+    */
+    template <typename LanesType>
+    forcedinline SineAndCosine<LanesType> tapWindows (int channel, const LanesType& t) const noexcept
+    {
+        using Eight = typename LanesType::Eight;
+        const bool oddAlone = LanesType::numChannels == 1 && (channel & 1) != 0;
+        const Eight evenPhases = oddAlone ? wrapUnit (Eight::load (phase)) : t.channel (0);
+        const auto even = crossfadeWindows (evenPhases);
+
+        // The cosine is negative past the middle of the period.
+        const Eight cosine = floatsFromBits (bitsOf (even.cosine) |
+                                             ((evenPhases > 0.5f) & std::numeric_limits<int32_t>::min()));
+        constexpr float halfSqrt2 = 0.707106781f;
+        const Eight oddSine = absolute ((even.sine + cosine) * halfSqrt2);
+        const Eight oddCosine = absolute ((cosine - even.sine) * halfSqrt2);
+
+        if constexpr (LanesType::numChannels == 2)
+            return {LanesType::fromChannels (even.sine, oddSine),
+                    LanesType::fromChannels (even.cosine, oddCosine)};
+        else
+            return oddAlone ? SineAndCosine<LanesType>{oddSine, oddCosine} : even;
+    }
+
+    /** The four-point cubic (Catmull-Rom) between p1 (t = 0) and p2 (t = 1),
+        the same polynomial with its coefficients built from shared
+        differences: 15 steps instead of 19, rounded differently.
+    */
+    template <typename Value>
+    static forcedinline Value cubicInterpolation (const Value& p0, const Value& p1, const Value& p2,
+                                                  const Value& p3, const Value& t) noexcept
+    {
+        const Value c1 = 0.5f * (p2 - p0);
+        const Value fall = p1 - p2;
+        const Value c1AndFall = c1 + fall;
+        const Value c3 = c1AndFall + fall + 0.5f * (p3 - p1);
+        const Value minusC2 = c1AndFall + c3;
+        return ((c3 * t - minusC2) * t + c1) * t + p1;
     }
 
     void updateCoefficients (int head) noexcept;
@@ -211,8 +256,7 @@ forcedinline LanesType ShimmerBank::process (int channel, const LanesType& in) n
     const L half = t + 0.5f;
     const L u = wrapUnit (half);
 
-    // Constant-power windows half a period apart, sin (pi t) and sin (pi u) = |cos (pi t)|.
-    const auto windows = crossfadeWindows (t);
+    const auto windows = tapWindows (channel, t);
     const L windowLength = L::loadRepeated (window);
     const auto reads = tapReadsOf<L> (channel);
     const L tapT = readTap (reads, t * windowLength);
