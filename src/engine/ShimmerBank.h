@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 
 #include "DelayMemory.h"
 #include "FastSine.h"
@@ -177,12 +176,15 @@ private:
         const Eight evenPhases = oddAlone ? wrapUnit (Eight::load (phase)) : t.channel (0);
         const auto even = crossfadeWindows (evenPhases);
 
-        // The cosine is negative past the middle of the period.
-        const Eight cosine = floatsFromBits (bitsOf (even.cosine) |
-                                             ((evenPhases > 0.5f) & std::numeric_limits<int32_t>::min()));
+        // Turned by an eighth of a turn: (sin + cos) / sqrt 2 and (cos - sin) / sqrt 2.
+        // Past the middle of the period the cosine is negative, so the sum and
+        // the difference of the even windows trade places.
         constexpr float halfSqrt2 = 0.707106781f;
-        const Eight oddSine = absolute ((even.sine + cosine) * halfSqrt2);
-        const Eight oddCosine = absolute ((cosine - even.sine) * halfSqrt2);
+        const Eight sum = (even.sine + even.cosine) * halfSqrt2;
+        const Eight difference = absolute ((even.cosine - even.sine) * halfSqrt2);
+        const auto pastMiddle = evenPhases > 0.5f;
+        const Eight oddSine = select (pastMiddle, difference, sum);
+        const Eight oddCosine = select (pastMiddle, sum, difference);
 
         if constexpr (LanesType::numChannels == 2)
             return {LanesType::fromChannels (even.sine, oddSine),
