@@ -141,8 +141,8 @@ private:
         return {memory.frame (channel, 0), lanes + position * 8, LanesType ((float)position)};
     }
 
-    /** Four-point cubic read delays (0 .. one window) behind the newest
-        frame, lane by lane. The frame at or before the read point lies
+    /** A four-point cubic read, lane by lane, delays (0 .. one window)
+        behind the newest frame. The frame at or before the read point lies
         ceil (delay) frames back and the read point ceil (delay) - delay after
         it: the same frame and fraction as splitting the delay into whole
         frames and a rest, in fewer steps.
