@@ -309,6 +309,45 @@ struct Lanes
 #endif
     }
 
+    /** The eight lanes of channel c of the value. */
+    forcedinline Eight channel ([[maybe_unused]] int c) const noexcept
+    {
+#if defined(TALVENORISCO_PAIRED_LANES) && TALVENORISCO_PART_BYTES == 64
+        Eight result;
+        result.part[0] = c == 0 ? __builtin_shufflevector (part[0], part[0], 0, 1, 2, 3, 4, 5, 6, 7)
+                                : __builtin_shufflevector (part[0], part[0], 8, 9, 10, 11, 12, 13, 14, 15);
+        return result;
+#elif defined(TALVENORISCO_PAIRED_LANES)
+        Eight result;
+        constexpr int partsPerChannel = 8 / lanesPerPart;
+        for (int p = 0; p < partsPerChannel; ++p)
+            result.part[p] = part[c * partsPerChannel + p];
+        return result;
+#else
+        return *this;
+#endif
+    }
+
+#if defined(TALVENORISCO_PAIRED_LANES)
+    /** A channel pair's value from the even channel's eight lanes and the odd one's. */
+    static forcedinline Lanes fromChannels (const Eight& even, const Eight& odd) noexcept
+    {
+        Lanes result;
+#if TALVENORISCO_PART_BYTES == 64
+        result.part[0] = __builtin_shufflevector (even.part[0], odd.part[0], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
+                                                  11, 12, 13, 14, 15);
+#else
+        constexpr int partsPerChannel = 8 / lanesPerPart;
+        for (int p = 0; p < partsPerChannel; ++p)
+        {
+            result.part[p] = even.part[p];
+            result.part[partsPerChannel + p] = odd.part[p];
+        }
+#endif
+        return result;
+    }
+#endif
+
     /** Channel c's lanes set to perChannel[c], for every channel of the value. */
     static forcedinline Lanes ofChannels (const float* perChannel) noexcept
     {
@@ -543,6 +582,34 @@ forcedinline Lanes toFloats (const LaneInts& a) noexcept
     Lanes result;
     for (int p = 0; p < numParts; ++p)
         result.part[p] = __builtin_convertvector(a.part[p], FloatPart);
+    return result;
+}
+
+/** The smallest whole number at or above each lane, exact, for values from 0
+    up to 2^31 (without a rounding instruction the lanes are truncated and
+    raised by one where that fell short).
+*/
+forcedinline Lanes roundUp (const Lanes& a) noexcept
+{
+    Lanes result;
+#if TALVENORISCO_PART_BYTES == 64
+    result.part[0] =
+        (FloatPart)_mm512_roundscale_ps ((__m512)a.part[0], _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+#elif TALVENORISCO_PART_BYTES == 32
+    for (int p = 0; p < numParts; ++p)
+        result.part[p] = (FloatPart)_mm256_ceil_ps ((__m256)a.part[p]);
+#elif defined(__SSE4_1__)
+    for (int p = 0; p < numParts; ++p)
+        result.part[p] = (FloatPart)_mm_ceil_ps ((__m128)a.part[p]);
+#else
+    for (int p = 0; p < numParts; ++p)
+    {
+        const auto truncated =
+            __builtin_convertvector(__builtin_convertvector(a.part[p], IntPart), FloatPart);
+        // A true comparison is -1 in every bit: subtracting it as a float adds one.
+        result.part[p] = truncated - __builtin_convertvector(truncated < a.part[p], FloatPart);
+    }
+#endif
     return result;
 }
 

@@ -121,6 +121,94 @@ public:
 private:
     static constexpr int numFilterSlots = 4;
 
+    /** Where a channel's (or channel pair's) taps read: lane by lane, the
+        newest sample's place in the memory, and the write position.
+    */
+    template <typename LanesType>
+    struct TapReads
+    {
+        using Ints = decltype (truncateToInts (LanesType{}));
+        const float* row;
+        Ints newestSamples;
+        LanesType writePosition;
+    };
+
+    template <typename LanesType>
+    forcedinline TapReads<LanesType> tapReadsOf (int channel) const noexcept
+    {
+        const int position = memory.getWritePosition();
+        const auto lanes = memory.laneSamples (typename TapReads<LanesType>::Ints{});
+        return {memory.frame (channel, 0), lanes + position * 8, LanesType ((float)position)};
+    }
+
+    /** A four-point cubic read, lane by lane, delays (0 .. one window)
+        behind the newest frame. The frame at or before the read point lies
+        ceil (delay) frames back and the read point ceil (delay) - delay after
+        it: the same frame and fraction as splitting the delay into whole
+        frames and a rest, in fewer steps.
+    */
+    template <typename LanesType>
+    forcedinline LanesType readTap (const TapReads<LanesType>& reads, const LanesType& delays) const noexcept
+    {
+        using L = LanesType;
+        const L framesBack = roundUp (delays);
+        const L fraction = framesBack - delays;
+        auto samples = reads.newestSamples - truncateToInts (framesBack * 8.0f);
+
+        // Reads from before the start of the memory wrap round to its end.
+        samples = samples + select (framesBack > reads.writePosition, memory.getLength() * 8, 0);
+        return cubicInterpolation (L::gather (reads.row - 8, samples), L::gather (reads.row, samples),
+                                   L::gather (reads.row + 8, samples), L::gather (reads.row + 16, samples),
+                                   fraction);
+    }
+
+    /** The taps' crossfade windows, constant power and half a period apart:
+        sin (pi t) and sin (pi u) = |cos (pi t)|. An odd channel's phase runs a
+        quarter period after the even one's, so its windows are the even
+        channel's sine and cosine turned by an eighth of a turn. Lane by lane
+        for a channel, or a channel pair from an even channel.
+    */
+    template <typename LanesType>
+    forcedinline SineAndCosine<LanesType> tapWindows (int channel, const LanesType& t) const noexcept
+    {
+        using Eight = typename LanesType::Eight;
+        const bool oddAlone = LanesType::numChannels == 1 && (channel & 1) != 0;
+        const Eight evenPhases = oddAlone ? wrapUnit (Eight::load (phase)) : t.channel (0);
+        const auto even = crossfadeWindows (evenPhases);
+
+        // Turned by an eighth of a turn: (sin + cos) / sqrt 2 and (cos - sin) / sqrt 2.
+        // Past the middle of the period the cosine is negative, so the sum and
+        // the difference of the even windows trade places.
+        constexpr float halfSqrt2 = 0.707106781f;
+        const Eight sum = (even.sine + even.cosine) * halfSqrt2;
+        const Eight difference = absolute ((even.cosine - even.sine) * halfSqrt2);
+        const auto pastMiddle = evenPhases > 0.5f;
+        const Eight oddSine = select (pastMiddle, difference, sum);
+        const Eight oddCosine = select (pastMiddle, sum, difference);
+
+        if constexpr (LanesType::numChannels == 2)
+            return {LanesType::fromChannels (even.sine, oddSine),
+                    LanesType::fromChannels (even.cosine, oddCosine)};
+        else
+            return oddAlone ? SineAndCosine<LanesType>{oddSine, oddCosine} : even;
+    }
+
+    /** The four-point cubic (Catmull-Rom) between p1 (t = 0) and p2 (t = 1),
+        the same polynomial with its coefficients built from shared
+        differences: 15 steps instead of 19, rounded differently.
+    */
+    template <typename Value>
+    static forcedinline Value cubicInterpolation (const Value& p0, const Value& p1, const Value& p2,
+                                                  const Value& p3, const Value& t) noexcept
+    {
+        const Value c1 = 0.5f * (p2 - p0);
+        const Value fall = p1 - p2;
+        const Value c1AndFall = c1 + fall;
+        const Value c3 = c1AndFall + fall + 0.5f * (p3 - p1);
+        const Value minusC2 = c1AndFall + c3;
+        return ((c3 * t - minusC2) * t + c1) * t + p1;
+    }
+
     void updateCoefficients (int head) noexcept;
     void updateDrifts() noexcept;
     void updatePhaseIncrement (int head) noexcept;
@@ -170,11 +258,11 @@ forcedinline LanesType ShimmerBank::process (int channel, const LanesType& in) n
     const L half = t + 0.5f;
     const L u = wrapUnit (half);
 
-    // Constant-power windows half a period apart, sin (pi t) and sin (pi u) = |cos (pi t)|.
-    const auto windows = crossfadeWindows (t);
+    const auto windows = tapWindows (channel, t);
     const L windowLength = L::loadRepeated (window);
-    const L tapT = memory.readCubic (channel, memory.readPositions (t * windowLength));
-    const L tapU = memory.readCubic (channel, memory.readPositions (u * windowLength));
+    const auto reads = tapReadsOf<L> (channel);
+    const L tapT = readTap (reads, t * windowLength);
+    const L tapU = readTap (reads, u * windowLength);
     const L s = tapT * windows.sine + tapU * windows.cosine;
 
     // DC blocker and two low-passes, states per slot channel & 3.

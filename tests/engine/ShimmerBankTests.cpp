@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <array>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -44,20 +45,20 @@ UniformBank makeHead (float semitones, int numChannels = 2, float initialPhase =
     return UniformBank (semitones, numChannels, initialPhase, seed);
 }
 
-/** Output of channel 0 for a sine input, after the memory has filled. */
-std::vector<float> transposeSine (UniformBank& head, double frequencyHz, int samples)
+/** Output of a channel (0 or 1) for a sine into both, after the memory has filled. */
+std::vector<float> transposeSine (UniformBank& head, double frequencyHz, int samples, int channel = 0)
 {
     std::vector<float> output;
 
     for (int n = 0; n < samples; ++n)
     {
         const auto x = 0.5f * (float)std::sin (2.0 * M_PI * frequencyHz * n / sampleRate);
-        const float y = head.process (0, x);
-        head.process (1, x);
+        const float even = head.process (0, x);
+        const float odd = head.process (1, x);
         head.advance();
 
         if (n >= 24000)
-            output.push_back (y);
+            output.push_back (channel == 0 ? even : odd);
     }
 
     return output;
@@ -113,18 +114,20 @@ INSTANTIATE_TEST_SUITE_P (ShimmerBank, ShimmerBankBands,
                                            Band{24.0f, 5000.0, 100.0, 1.15f}));
 
 // A sine comes out transposed by the interval (within the drift of +-8 cents),
-// without clicks where a tap's delay wraps.
+// without clicks where a tap's delay wraps, on even and odd channels (whose
+// windows are a quarter period later).
 TEST (ShimmerBank, TransposesBySemitonesWithoutClicks)
 {
-    for (const auto& [semitones, ratio] : {std::pair{12.0f, 2.0}, {-12.0f, 0.5}, {7.0f, 1.4983}})
+    for (const auto& [semitones, ratio, channel] :
+         {std::tuple{12.0f, 2.0, 0}, {-12.0f, 0.5, 0}, {7.0f, 1.4983, 0}, {12.0f, 2.0, 1}, {-12.0f, 0.5, 1}})
     {
         auto head = makeHead (semitones);
         const double input = 440.0;
-        const auto output = transposeSine (head, input, 96000);
+        const auto output = transposeSine (head, input, 96000, channel);
 
         const double shifted = peakAmplitudeNear (output, input * ratio);
-        EXPECT_GT (shifted, 0.2) << semitones;
-        EXPECT_GT (shifted, 10.0 * peakAmplitudeNear (output, input)) << semitones;
+        EXPECT_GT (shifted, 0.2) << semitones << " channel " << channel;
+        EXPECT_GT (shifted, 10.0 * peakAmplitudeNear (output, input)) << semitones << " channel " << channel;
 
         // A jump of a tap at full weight would step by a good part of the
         // amplitude; the transposed sine moves by at most 2 pi f / fs of it.
@@ -136,7 +139,8 @@ TEST (ShimmerBank, TransposesBySemitonesWithoutClicks)
             peak = std::max (peak, std::abs (output[n]));
         }
 
-        EXPECT_LT (largestStep, 1.2 * (2.0 * M_PI * input * ratio / sampleRate) * peak) << semitones;
+        EXPECT_LT (largestStep, 1.2 * (2.0 * M_PI * input * ratio / sampleRate) * peak)
+            << semitones << " channel " << channel;
     }
 }
 
