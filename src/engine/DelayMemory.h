@@ -31,14 +31,13 @@ template <typename Value, typename WritePosition>
 forcedinline DelayReadPosition<Value> delayReadPosition (const WritePosition& writePos, int length,
                                                          const Value& delay) noexcept
 {
-    const auto wholeFrames = truncateToInts (delay);
-    const Value delayFraction = delay - toFloats (wholeFrames);
-
-    // A fractional delay reads between the frame one further back and the next.
-    const auto between = delayFraction > 0.0f;
-    auto index = writePos - wholeFrames - select (between, 1, 0);
+    // A fractional delay reads between the frame ceil (delay) back and the
+    // next, ceil (delay) - delay after the first: exactly 1 minus the
+    // delay's fraction, or 0 for a whole delay.
+    const Value framesBack = roundUp (delay);
+    auto index = writePos - truncateToInts (framesBack);
     index = index + select (index < 0, length, 0);
-    return {index, select (between, 1.0f - delayFraction, 0.0f)};
+    return {index, framesBack - delay};
 }
 
 /** The circular memory of a delay stage: rows of length frames that share

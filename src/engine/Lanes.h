@@ -72,6 +72,11 @@ forcedinline float squareRoot (float a) noexcept
     return std::sqrt (a);
 }
 
+forcedinline float roundUp (float a) noexcept
+{
+    return std::ceil (a);
+}
+
 forcedinline int32_t truncateToInts (float a) noexcept
 {
     return (int32_t)a;
