@@ -55,12 +55,12 @@ void TapeTransport::prepare (double newSampleRate) noexcept
     for (int v = 0; v < numVoices; ++v)
     {
         const auto& voice = voiceConstants[v];
-        wowIncrement[v] = twoPi * voice.wowHz / fs;
-        flutterIncrement[v] = twoPi * voice.flutterHz / fs;
-        weaveIncrement[v] = twoPi * voice.weaveHz / fs;
-        wowPhase[v] = voice.wowPhase;
-        flutterPhase[v] = voice.flutterPhase;
-        weavePhase[v] = voice.weavePhase;
+        wow.increment[v] = twoPi * voice.wowHz / fs;
+        flutter.increment[v] = twoPi * voice.flutterHz / fs;
+        weave.increment[v] = twoPi * voice.weaveHz / fs;
+        wow.phase[v] = voice.wowPhase;
+        flutter.phase[v] = voice.flutterPhase;
+        weave.phase[v] = voice.weavePhase;
         drift[v] = 0.0f;
         driftSmoothed[v] = 0.0f;
         drag[v] = 0.0f;
@@ -68,7 +68,31 @@ void TapeTransport::prepare (double newSampleRate) noexcept
         noiseState[v] = voice.seed;
     }
 
+    wow.prepare();
+    flutter.prepare();
+    weave.prepare();
     clearOffsets();
+}
+
+void TapeTransport::Oscillators::prepare() noexcept
+{
+    for (int steps = 0; steps < ticksPerBase; ++steps)
+        for (int v = 0; v < numVoices; ++v)
+        {
+            const double angle = steps * (double)increment[v];
+            stepCosine[steps][v] = (float)std::cos (angle);
+            stepSine[steps][v] = (float)std::sin (angle);
+        }
+
+    takeBase<Lanes>();
+}
+
+void TapeTransport::Oscillators::skip (int numSteps) noexcept
+{
+    const auto increments = Lanes::load (increment);
+    skipPhases (Lanes::load (phase), increments, 0.0f, twoPi, numSteps,
+                [&increments] (const Lanes& phases) { return stepped (phases, increments); })
+        .store (phase);
 }
 
 void TapeTransport::setAmount (float value, bool immediately) noexcept
@@ -122,9 +146,12 @@ void TapeTransport::skip (int numSamples) noexcept
 
     // Every tick but the last without the offsets, which only the last one's
     // count: the amount, walks and smoothers tick by tick, the oscillators
-    // (which nothing else moves) in one go by the ticks that were active.
+    // (which nothing else moves) in one go by the ticks that were active, with
+    // a stop at the last base they took.
     const int ticks = std::max (0, numSamples - 1);
     int activeTicks = 0;
+    int activeTicksAtBase = 0;
+    bool tookBase = false;
 
     for (int i = 0; i < ticks; ++i)
     {
@@ -135,24 +162,25 @@ void TapeTransport::skip (int numSamples) noexcept
         tickCount = (tickCount + 1) & 15;
 
         if (tickCount == 0)
+        {
             updateDriftsAndDrags (dragThreshold (amount));
+            activeTicksAtBase = activeTicks;
+            tookBase = true;
+        }
 
         stepDriftsAndDrags<Lanes>();
     }
 
-    const auto skipOscillator = [activeTicks] (float* phases, const float* increments)
+    for (auto* oscillators : {&wow, &flutter, &weave})
     {
-        const auto step = [increments] (const Lanes& phase)
+        if (tookBase)
         {
-            const Lanes moved = phase + Lanes::load (increments);
-            return select (moved >= twoPi, moved - twoPi, moved);
-        };
-        skipPhases (Lanes::load (phases), Lanes::load (increments), 0.0f, twoPi, activeTicks, step)
-            .store (phases);
-    };
-    skipOscillator (wowPhase, wowIncrement);
-    skipOscillator (flutterPhase, flutterIncrement);
-    skipOscillator (weavePhase, weaveIncrement);
+            oscillators->skip (activeTicksAtBase);
+            oscillators->takeBase<Lanes>();
+        }
+
+        oscillators->skip (activeTicks - activeTicksAtBase);
+    }
 
     if (numSamples > 0)
         tick();

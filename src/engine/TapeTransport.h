@@ -68,6 +68,66 @@ private:
                 1.15f * a, 0.14f * w + 0.36f * a, 0.055f * w + 0.045f * a};
     }
 
+    /** Ticks from one exact sine and cosine of the oscillators to the next: the
+        drift update's period.
+    */
+    static constexpr int ticksPerBase = 16;
+
+    /** One oscillator of every voice. Every 16th tick takes the sine and
+        cosine of the phases (the base); the ticks in between turn the base on
+        by their count of steps (angle addition with a table of the steps'
+        sines and cosines), which is cheaper and follows the phases within a
+        few millionths.
+    */
+    struct Oscillators
+    {
+        alignas (32) float phase[numVoices]{};
+        alignas (32) float increment[numVoices]{};
+        alignas (32) float baseSine[numVoices]{};
+        alignas (32) float baseCosine[numVoices]{};
+        alignas (32) float stepCosine[ticksPerBase][numVoices]{}; // cos (k increments)
+        alignas (32) float stepSine[ticksPerBase][numVoices]{};   // sin (k increments)
+
+        /** Fills the step tables from the increments and takes the base at the phases. */
+        void prepare() noexcept;
+
+        /** One tick's step of phases: each subtracts 2 pi when it reaches 2 pi. */
+        template <typename LanesType>
+        static forcedinline LanesType stepped (const LanesType& phases, const LanesType& increments) noexcept
+        {
+            constexpr float twoPi = juce::MathConstants<float>::twoPi;
+            const auto moved = phases + increments;
+            return select (moved >= twoPi, moved - twoPi, moved);
+        }
+
+        template <typename LanesType>
+        forcedinline void advance() noexcept
+        {
+            stepped (LanesType::load (phase), LanesType::load (increment)).store (phase);
+        }
+
+        template <typename LanesType>
+        forcedinline void takeBase() noexcept
+        {
+            const auto angle = fastSinCos (LanesType::load (phase));
+            angle.sine.store (baseSine);
+            angle.cosine.store (baseCosine);
+        }
+
+        /** Sine and cosine of the phases, steps ticks after the base. */
+        template <typename LanesType>
+        forcedinline SineAndCosine<LanesType> angle (int steps) const noexcept
+        {
+            using L = LanesType;
+            const auto s = L::load (baseSine), c = L::load (baseCosine);
+            const auto stepC = L::load (stepCosine[steps]), stepS = L::load (stepSine[steps]);
+            return {s * stepC + c * stepS, c * stepC - s * stepS};
+        }
+
+        /** Moves the phases on by numSteps ticks, as advance would. */
+        void skip (int numSteps) noexcept;
+    };
+
     /** Smooths the amount; false (and all offsets 0) while the tape is off. */
     forcedinline bool updateAmount() noexcept
     {
@@ -110,12 +170,7 @@ private:
     bool dragsAtRest = true; // every drag and its smoothed value exactly 0: the drag step keeps them so
     Depths depths;
 
-    alignas (32) float wowPhase[numVoices]{};
-    alignas (32) float wowIncrement[numVoices]{};
-    alignas (32) float flutterPhase[numVoices]{};
-    alignas (32) float flutterIncrement[numVoices]{};
-    alignas (32) float weavePhase[numVoices]{};
-    alignas (32) float weaveIncrement[numVoices]{};
+    Oscillators wow, flutter, weave;
     alignas (32) float drift[numVoices]{};
     alignas (32) float driftSmoothed[numVoices]{};
     alignas (32) float drag[numVoices]{};
@@ -163,19 +218,17 @@ forcedinline void TapeTransport::tick() noexcept
     // Counting modulo 16 keeps the same update points without ever overflowing.
     tickCount = (tickCount + 1) & 15;
 
-    constexpr float twoPi = juce::MathConstants<float>::twoPi;
-    const auto advancePhase = [] (float* phases, const float* increments)
-    {
-        const L moved = L::load (phases) + L::load (increments);
-        select (moved >= twoPi, moved - twoPi, moved).store (phases);
-    };
-
-    advancePhase (wowPhase, wowIncrement);
-    advancePhase (flutterPhase, flutterIncrement);
-    advancePhase (weavePhase, weaveIncrement);
+    wow.advance<L>();
+    flutter.advance<L>();
+    weave.advance<L>();
 
     if (tickCount == 0)
+    {
         updateDriftsAndDrags (dragThreshold (w));
+        wow.takeBase<L>();
+        flutter.takeBase<L>();
+        weave.takeBase<L>();
+    }
 
     stepDriftsAndDrags<L>();
     const L smoothedDrift = L::load (driftSmoothed);
@@ -186,9 +239,9 @@ forcedinline void TapeTransport::tick() noexcept
 
     // Three sine/cosine pairs give all eight shapes through the double and
     // triple angle identities.
-    const auto wowAngle = fastSinCos (L::load (wowPhase));
-    const auto weaveAngle = fastSinCos (L::load (weavePhase));
-    const auto flutterAngle = fastSinCos (L::load (flutterPhase));
+    const auto wowAngle = wow.angle<L> (tickCount);
+    const auto weaveAngle = weave.angle<L> (tickCount);
+    const auto flutterAngle = flutter.angle<L> (tickCount);
 
     const L wowDouble = 2.0f * wowAngle.sine * wowAngle.cosine;
     const L weaveDoubleSine = 2.0f * weaveAngle.sine * weaveAngle.cosine;
@@ -198,12 +251,12 @@ forcedinline void TapeTransport::tick() noexcept
         flutterAngle.cosine * (4.0f * flutterAngle.cosine * flutterAngle.cosine - 3.0f);
     const L flutterTripleSine = flutterAngle.sine * (3.0f - 4.0f * flutterAngle.sine * flutterAngle.sine);
 
-    const L wow = wowAngle.sine + 0.25f * wowDouble;
-    const L weave = weaveAngle.sine + 0.3f * weaveAgainstWow;
+    const L wowShape = wowAngle.sine + 0.25f * wowDouble;
+    const L weaveShape = weaveAngle.sine + 0.3f * weaveAgainstWow;
 
     const L driftTerm = depths.drift * smoothedDrift;
-    const L wowTerm = depths.wow * wow;
-    const L weaveTerm = depths.weave * weave;
+    const L wowTerm = depths.wow * wowShape;
+    const L weaveTerm = depths.weave * weaveShape;
 
     // The parities share wow, drift and drag; flutter in quadrature, weave opposed.
     (depths.flutter * (flutterAngle.sine + 0.15f * flutterTripleCosine) + driftTerm + wowTerm + dragTerm +
@@ -213,6 +266,6 @@ forcedinline void TapeTransport::tick() noexcept
      weaveTerm)
         .store (tapeLineOffsetMs[1]);
 
-    ((weave + wow + smoothedDrift) * depths.diffuser).store (tapeDiffuserOffsetMs[0]);
-    ((wow - weave + smoothedDrift) * depths.diffuser).store (tapeDiffuserOffsetMs[1]);
+    ((weaveShape + wowShape + smoothedDrift) * depths.diffuser).store (tapeDiffuserOffsetMs[0]);
+    ((wowShape - weaveShape + smoothedDrift) * depths.diffuser).store (tapeDiffuserOffsetMs[1]);
 }
