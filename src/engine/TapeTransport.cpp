@@ -146,41 +146,40 @@ void TapeTransport::skip (int numSamples) noexcept
 
     // Every tick but the last without the offsets, which only the last one's
     // count: the amount, walks and smoothers tick by tick, the oscillators
-    // (which nothing else moves) in one go by the ticks that were active, with
-    // a stop at the last base they took.
+    // (which nothing else moves) in one go to the last base they passed.
     const int ticks = std::max (0, numSamples - 1);
-    int activeTicks = 0;
-    int activeTicksAtBase = 0;
-    bool tookBase = false;
+    int basesPassed = 0;
+    auto walks = Lanes::load (drift);
+    auto smoothedDrift = Lanes::load (driftSmoothed);
 
     for (int i = 0; i < ticks; ++i)
     {
         if (!updateAmount())
             continue;
 
-        ++activeTicks;
         tickCount = (tickCount + 1) & 15;
 
         if (tickCount == 0)
         {
             updateDriftsAndDrags (dragThreshold (amount));
-            activeTicksAtBase = activeTicks;
-            tookBase = true;
+            walks = Lanes::load (drift);
+            ++basesPassed;
         }
 
-        stepDriftsAndDrags<Lanes>();
+        smoothedDrift = nextSmoothedDrift (smoothedDrift, walks);
+
+        if (!dragsAtRest)
+            stepDrags<Lanes>();
     }
 
-    for (auto* oscillators : {&wow, &flutter, &weave})
-    {
-        if (tookBase)
+    smoothedDrift.store (driftSmoothed);
+
+    if (basesPassed > 0)
+        for (auto* oscillators : {&wow, &flutter, &weave})
         {
-            oscillators->skip (activeTicksAtBase);
+            oscillators->skip (basesPassed * ticksPerBase);
             oscillators->takeBase<Lanes>();
         }
-
-        oscillators->skip (activeTicks - activeTicksAtBase);
-    }
 
     if (numSamples > 0)
         tick();

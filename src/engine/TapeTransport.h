@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "FastSine.h"
 
@@ -53,19 +54,27 @@ public:
 
 private:
     /** Depths in ms of each motion for an amount W: they grow with both W and
-        W^2, gentle in the lower half, strong at the top.
+        W^2, gentle in the lower half, strong at the top. Eight floats, worked
+        out as one value of eight lanes.
     */
     struct Depths
     {
-        float amount = -1.0f; // the W they were taken for
-        float flutter, drift, wow, drag, weave, diffuser;
+        float flutter, drift, wow, drag, weave, diffuser, unused[2];
     };
 
+    // Each depth is depthPerAmount W + depthPerSquare W^2, in the order of Depths.
+    static constexpr float depthPerAmount[8]{0.18f, 0.35f, 0.38f, 0.0f, 0.14f, 0.055f, 0.0f, 0.0f};
+    static constexpr float depthPerSquare[8]{0.62f, 1.25f, 1.62f, 1.15f, 0.36f, 0.045f, 0.0f, 0.0f};
+
+    template <typename LanesType>
     static forcedinline Depths depthsFor (float w) noexcept
     {
-        const float a = w * w;
-        return {w,         0.62f * a + 0.18f * w, 0.35f * w + 1.25f * a,  0.38f * w + 1.62f * a,
-                1.15f * a, 0.14f * w + 0.36f * a, 0.055f * w + 0.045f * a};
+        static_assert (sizeof (Depths) == sizeof (depthPerAmount));
+        alignas (32) float values[8];
+        (LanesType::load (depthPerSquare) * (w * w) + LanesType::load (depthPerAmount) * w).store (values);
+        Depths result;
+        std::memcpy (&result, values, sizeof (result));
+        return result;
     }
 
     /** Ticks from one exact sine and cosine of the oscillators to the next: the
@@ -73,15 +82,16 @@ private:
     */
     static constexpr int ticksPerBase = 16;
 
-    /** One oscillator of every voice. Every 16th tick takes the sine and
-        cosine of the phases (the base); the ticks in between turn the base on
+    /** One oscillator of every voice. Its phases move as floats, one rounded
+        step per tick, but are worked out only every 16th tick, which takes
+        their sine and cosine (the base). The ticks in between turn the base on
         by their count of steps (angle addition with a table of the steps'
-        sines and cosines), which is cheaper and follows the phases within a
-        few millionths.
+        sines and cosines): far cheaper, and within a few millionths of the
+        sines of the phases.
     */
     struct Oscillators
     {
-        alignas (32) float phase[numVoices]{};
+        alignas (32) float phase[numVoices]{}; // at the base
         alignas (32) float increment[numVoices]{};
         alignas (32) float baseSine[numVoices]{};
         alignas (32) float baseCosine[numVoices]{};
@@ -100,10 +110,18 @@ private:
             return select (moved >= twoPi, moved - twoPi, moved);
         }
 
+        /** The phases 16 ticks on, step by step, and the base there. */
         template <typename LanesType>
-        forcedinline void advance() noexcept
+        forcedinline void moveBase() noexcept
         {
-            stepped (LanesType::load (phase), LanesType::load (increment)).store (phase);
+            const auto increments = LanesType::load (increment);
+            auto phases = LanesType::load (phase);
+
+            for (int step = 0; step < ticksPerBase; ++step)
+                phases = stepped (phases, increments);
+
+            phases.store (phase);
+            takeBase<LanesType>();
         }
 
         template <typename LanesType>
@@ -124,7 +142,7 @@ private:
             return {s * stepC + c * stepS, c * stepC - s * stepS};
         }
 
-        /** Moves the phases on by numSteps ticks, as advance would. */
+        /** Moves the phases on by numSteps ticks, as stepping one by one would. */
         void skip (int numSteps) noexcept;
     };
 
@@ -151,9 +169,17 @@ private:
 
     void clearOffsets() noexcept;
 
-    /** One active tick's step of the drift smoothers, and of the drags unless they rest. */
+    /** One active tick's step of the drift smoothers toward the walks. */
     template <typename LanesType>
-    forcedinline void stepDriftsAndDrags() noexcept;
+    forcedinline LanesType nextSmoothedDrift (const LanesType& smoothed,
+                                              const LanesType& walks) const noexcept
+    {
+        return smoothed + (walks - smoothed) * driftCoeff;
+    }
+
+    /** One active tick's step of the drags and their smoothers. */
+    template <typename LanesType>
+    forcedinline void stepDrags() noexcept;
 
     /** Every 16th active tick: the random walks and the capstan drag events. */
     void updateDriftsAndDrags (int dragThreshold) noexcept;
@@ -167,7 +193,8 @@ private:
     float dragReleaseCoeff = 0.0f;
     int tickCount = 0;
     bool offsetsCleared = false;
-    bool dragsAtRest = true; // every drag and its smoothed value exactly 0: the drag step keeps them so
+    bool dragsAtRest = true;    // every drag and its smoothed value exactly 0: the drag step keeps them so
+    float depthsAmount = -1.0f; // the W the depths were taken for
     Depths depths;
 
     Oscillators wow, flutter, weave;
@@ -182,16 +209,9 @@ private:
 };
 
 template <typename LanesType>
-forcedinline void TapeTransport::stepDriftsAndDrags() noexcept
+forcedinline void TapeTransport::stepDrags() noexcept
 {
     using L = LanesType;
-    auto smoothedDrift = L::load (driftSmoothed);
-    smoothedDrift = smoothedDrift + (L::load (drift) - smoothedDrift) * driftCoeff;
-    smoothedDrift.store (driftSmoothed);
-
-    if (dragsAtRest)
-        return;
-
     const L lastDrag = L::load (drag);
     const L newDrag = select (lastDrag > 1.0e-4f, lastDrag * (1.0f - dragReleaseCoeff), L (0.0f));
     newDrag.store (drag);
@@ -212,26 +232,28 @@ forcedinline void TapeTransport::tick() noexcept
     const float w = amount;
 
     // Taken before the drifts' call, so the terms below read the depths from memory.
-    if (w != depths.amount)
-        depths = depthsFor (w);
+    if (w != depthsAmount)
+    {
+        depths = depthsFor<L> (w);
+        depthsAmount = w;
+    }
 
     // Counting modulo 16 keeps the same update points without ever overflowing.
     tickCount = (tickCount + 1) & 15;
 
-    wow.advance<L>();
-    flutter.advance<L>();
-    weave.advance<L>();
-
     if (tickCount == 0)
     {
         updateDriftsAndDrags (dragThreshold (w));
-        wow.takeBase<L>();
-        flutter.takeBase<L>();
-        weave.takeBase<L>();
+        wow.moveBase<L>();
+        flutter.moveBase<L>();
+        weave.moveBase<L>();
     }
 
-    stepDriftsAndDrags<L>();
-    const L smoothedDrift = L::load (driftSmoothed);
+    const L smoothedDrift = nextSmoothedDrift (L::load (driftSmoothed), L::load (drift));
+    smoothedDrift.store (driftSmoothed);
+
+    if (!dragsAtRest)
+        stepDrags<L>();
 
     // At rest the drag step leaves every value at 0, and the term it gives is
     // the 0 of a depth (never negative) times 0.
