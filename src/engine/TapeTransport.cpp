@@ -154,6 +154,26 @@ void TapeTransport::skip (int numSamples) noexcept
 
     for (int i = 0; i < ticks; ++i)
     {
+        // The amount glides toward its target without passing it, so while
+        // both are on, every tick before the next base is on too and moves
+        // only the amount and (while the drags rest) the drift smoothers.
+        if (amount > 5.0e-4f && amountTarget > 5.0e-4f && dragsAtRest)
+        {
+            const int run = std::min (ticks - i, ticksPerBase - 1 - tickCount);
+
+            for (int k = 0; k < run; ++k)
+            {
+                glideAmount();
+                smoothedDrift = nextSmoothedDrift (smoothedDrift, walks);
+            }
+
+            tickCount += run;
+            i += run;
+
+            if (i == ticks)
+                break;
+        }
+
         if (!updateAmount())
             continue;
 

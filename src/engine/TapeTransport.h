@@ -146,13 +146,19 @@ private:
         void skip (int numSteps) noexcept;
     };
 
-    /** Smooths the amount; false (and all offsets 0) while the tape is off. */
-    forcedinline bool updateAmount() noexcept
+    /** One tick's step of the amount toward its target. */
+    forcedinline void glideAmount() noexcept
     {
         if (std::abs (amountTarget - amount) > 1.0e-5f)
             amount += (amountTarget - amount) * amountCoeff;
         else
             amount = amountTarget;
+    }
+
+    /** Smooths the amount; false (and all offsets 0) while the tape is off. */
+    forcedinline bool updateAmount() noexcept
+    {
+        glideAmount();
 
         // Tape off: no offsets, and every oscillator, drift and drag waits where it is.
         if (amount > 5.0e-4f)

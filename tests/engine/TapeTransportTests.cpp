@@ -216,10 +216,10 @@ TEST (TapeTransport, OffsetsFollowThePhasesWithinMillionthsOfAMillisecond)
 
 // The tank's rest moves the tape on without working out every tick's offsets:
 // afterwards it gives what ticking all the way gives, bit for bit, whether the
-// amount glides through the drag events or down to off.
+// amount glides through the drag events, within the on range or down to off.
 TEST (TapeTransport, SkippingGivesWhatTickingGives)
 {
-    for (const auto& [from, to] : {std::pair{0.3f, 0.95f}, {0.2f, 0.0f}})
+    for (const auto& [from, to] : {std::pair{0.3f, 0.95f}, {0.25f, 0.2f}, {0.2f, 0.0f}})
         for (const int samples : {1, 9, 16, 17, 40, 1000, 48000})
         {
             auto ticked = makeTape (from);
