@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "FastSine.h"
 
@@ -110,15 +111,25 @@ private:
             return select (moved >= twoPi, moved - twoPi, moved);
         }
 
-        /** The phases 16 ticks on, step by step, and the base there. */
+        /** The phases 16 ticks on, step by step, and the base there. Where no
+            lane can reach 2 pi within the steps (one more step, less a margin
+            that covers their roundings, stays below it), a step is the plain
+            addition.
+        */
         template <typename LanesType>
         forcedinline void moveBase() noexcept
         {
+            constexpr float twoPi = juce::MathConstants<float>::twoPi;
+            constexpr float belowWrap = twoPi - 16.0f * std::numeric_limits<float>::epsilon() * twoPi;
             const auto increments = LanesType::load (increment);
             auto phases = LanesType::load (phase);
 
-            for (int step = 0; step < ticksPerBase; ++step)
-                phases = stepped (phases, increments);
+            if (allLanes (phases + increments * (float)(ticksPerBase + 1) < belowWrap))
+                for (int step = 0; step < ticksPerBase; ++step)
+                    phases = phases + increments;
+            else
+                for (int step = 0; step < ticksPerBase; ++step)
+                    phases = stepped (phases, increments);
 
             phases.store (phase);
             takeBase<LanesType>();
