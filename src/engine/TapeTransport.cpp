@@ -7,7 +7,6 @@
 #include <juce_core/juce_core.h>
 
 #include "DspHelpers.h"
-#include "PhaseSkip.h"
 
 namespace
 {
@@ -87,12 +86,16 @@ void TapeTransport::Oscillators::prepare() noexcept
     takeBase<Lanes>();
 }
 
-void TapeTransport::Oscillators::skip (int numSteps) noexcept
+void TapeTransport::Oscillators::skipBases (int numBases) noexcept
 {
     const auto increments = Lanes::load (increment);
-    skipPhases (Lanes::load (phase), increments, 0.0f, twoPi, numSteps,
-                [&increments] (const Lanes& phases) { return stepped (phases, increments); })
-        .store (phase);
+    auto phases = Lanes::load (phase);
+
+    for (int b = 0; b < numBases; ++b)
+        phases = phasesAtNextBase (phases, increments);
+
+    phases.store (phase);
+    takeBase<Lanes>();
 }
 
 void TapeTransport::setAmount (float value, bool immediately) noexcept
@@ -196,10 +199,7 @@ void TapeTransport::skip (int numSamples) noexcept
 
     if (basesPassed > 0)
         for (auto* oscillators : {&wow, &flutter, &weave})
-        {
-            oscillators->skip (basesPassed * ticksPerBase);
-            oscillators->takeBase<Lanes>();
-        }
+            oscillators->skipBases (basesPassed);
 
     if (numSamples > 0)
         tick();

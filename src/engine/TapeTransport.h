@@ -111,18 +111,16 @@ private:
             return select (moved >= twoPi, moved - twoPi, moved);
         }
 
-        /** The phases 16 ticks on, step by step, and the base there. Where no
-            lane can reach 2 pi within the steps (one more step, less a margin
-            that covers their roundings, stays below it), a step is the plain
-            addition.
+        /** The phases 16 ticks on, step by step. Where no lane can reach 2 pi
+            within the steps (one more step, less a margin that covers their
+            roundings, stays below it), a step is the plain addition.
         */
         template <typename LanesType>
-        forcedinline void moveBase() noexcept
+        static forcedinline LanesType phasesAtNextBase (LanesType phases,
+                                                        const LanesType& increments) noexcept
         {
             constexpr float twoPi = juce::MathConstants<float>::twoPi;
             constexpr float belowWrap = twoPi - 16.0f * std::numeric_limits<float>::epsilon() * twoPi;
-            const auto increments = LanesType::load (increment);
-            auto phases = LanesType::load (phase);
 
             if (allLanes (phases + increments * (float)(ticksPerBase + 1) < belowWrap))
                 for (int step = 0; step < ticksPerBase; ++step)
@@ -131,7 +129,14 @@ private:
                 for (int step = 0; step < ticksPerBase; ++step)
                     phases = stepped (phases, increments);
 
-            phases.store (phase);
+            return phases;
+        }
+
+        /** The phases at the next base, and the base there. */
+        template <typename LanesType>
+        forcedinline void moveBase() noexcept
+        {
+            phasesAtNextBase (LanesType::load (phase), LanesType::load (increment)).store (phase);
             takeBase<LanesType>();
         }
 
@@ -153,8 +158,8 @@ private:
             return {s * stepC + c * stepS, c * stepC - s * stepS};
         }
 
-        /** Moves the phases on by numSteps ticks, as stepping one by one would. */
-        void skip (int numSteps) noexcept;
+        /** Moves the phases on by numBases bases and takes the last base there. */
+        void skipBases (int numBases) noexcept;
     };
 
     /** One tick's step of the amount toward its target. */
