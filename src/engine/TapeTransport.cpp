@@ -7,7 +7,6 @@
 #include <juce_core/juce_core.h>
 
 #include "DspHelpers.h"
-#include "PhaseSkip.h"
 
 namespace
 {
@@ -55,12 +54,12 @@ void TapeTransport::prepare (double newSampleRate) noexcept
     for (int v = 0; v < numVoices; ++v)
     {
         const auto& voice = voiceConstants[v];
-        wowIncrement[v] = twoPi * voice.wowHz / fs;
-        flutterIncrement[v] = twoPi * voice.flutterHz / fs;
-        weaveIncrement[v] = twoPi * voice.weaveHz / fs;
-        wowPhase[v] = voice.wowPhase;
-        flutterPhase[v] = voice.flutterPhase;
-        weavePhase[v] = voice.weavePhase;
+        wow.increment[v] = twoPi * voice.wowHz / fs;
+        flutter.increment[v] = twoPi * voice.flutterHz / fs;
+        weave.increment[v] = twoPi * voice.weaveHz / fs;
+        wow.phase[v] = voice.wowPhase;
+        flutter.phase[v] = voice.flutterPhase;
+        weave.phase[v] = voice.weavePhase;
         drift[v] = 0.0f;
         driftSmoothed[v] = 0.0f;
         drag[v] = 0.0f;
@@ -68,7 +67,35 @@ void TapeTransport::prepare (double newSampleRate) noexcept
         noiseState[v] = voice.seed;
     }
 
+    wow.prepare();
+    flutter.prepare();
+    weave.prepare();
     clearOffsets();
+}
+
+void TapeTransport::Oscillators::prepare() noexcept
+{
+    for (int steps = 0; steps < ticksPerBase; ++steps)
+        for (int v = 0; v < numVoices; ++v)
+        {
+            const double angle = steps * (double)increment[v];
+            stepCosine[steps][v] = (float)std::cos (angle);
+            stepSine[steps][v] = (float)std::sin (angle);
+        }
+
+    takeBase<Lanes>();
+}
+
+void TapeTransport::Oscillators::skipBases (int numBases) noexcept
+{
+    const auto increments = Lanes::load (increment);
+    auto phases = Lanes::load (phase);
+
+    for (int b = 0; b < numBases; ++b)
+        phases = phasesAtNextBase (phases, increments);
+
+    phases.store (phase);
+    takeBase<Lanes>();
 }
 
 void TapeTransport::setAmount (float value, bool immediately) noexcept
@@ -122,37 +149,57 @@ void TapeTransport::skip (int numSamples) noexcept
 
     // Every tick but the last without the offsets, which only the last one's
     // count: the amount, walks and smoothers tick by tick, the oscillators
-    // (which nothing else moves) in one go by the ticks that were active.
+    // (which nothing else moves) in one go to the last base they passed.
     const int ticks = std::max (0, numSamples - 1);
-    int activeTicks = 0;
+    int basesPassed = 0;
+    auto walks = Lanes::load (drift);
+    auto smoothedDrift = Lanes::load (driftSmoothed);
 
     for (int i = 0; i < ticks; ++i)
     {
+        // The amount glides toward its target without passing it, so while
+        // both are on, every tick before the next base is on too and moves
+        // only the amount and (while the drags rest) the drift smoothers.
+        if (amount > 5.0e-4f && amountTarget > 5.0e-4f && dragsAtRest)
+        {
+            const int run = std::min (ticks - i, ticksPerBase - 1 - tickCount);
+
+            for (int k = 0; k < run; ++k)
+            {
+                glideAmount();
+                smoothedDrift = nextSmoothedDrift (smoothedDrift, walks);
+            }
+
+            tickCount += run;
+            i += run;
+
+            if (i == ticks)
+                break;
+        }
+
         if (!updateAmount())
             continue;
 
-        ++activeTicks;
         tickCount = (tickCount + 1) & 15;
 
         if (tickCount == 0)
+        {
             updateDriftsAndDrags (dragThreshold (amount));
+            walks = Lanes::load (drift);
+            ++basesPassed;
+        }
 
-        stepDriftsAndDrags<Lanes>();
+        smoothedDrift = nextSmoothedDrift (smoothedDrift, walks);
+
+        if (!dragsAtRest)
+            stepDrags<Lanes>();
     }
 
-    const auto skipOscillator = [activeTicks] (float* phases, const float* increments)
-    {
-        const auto step = [increments] (const Lanes& phase)
-        {
-            const Lanes moved = phase + Lanes::load (increments);
-            return select (moved >= twoPi, moved - twoPi, moved);
-        };
-        skipPhases (Lanes::load (phases), Lanes::load (increments), 0.0f, twoPi, activeTicks, step)
-            .store (phases);
-    };
-    skipOscillator (wowPhase, wowIncrement);
-    skipOscillator (flutterPhase, flutterIncrement);
-    skipOscillator (weavePhase, weaveIncrement);
+    smoothedDrift.store (driftSmoothed);
+
+    if (basesPassed > 0)
+        for (auto* oscillators : {&wow, &flutter, &weave})
+            oscillators->skipBases (basesPassed);
 
     if (numSamples > 0)
         tick();

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "FastSine.h"
 
@@ -53,28 +55,126 @@ public:
 
 private:
     /** Depths in ms of each motion for an amount W: they grow with both W and
-        W^2, gentle in the lower half, strong at the top.
+        W^2, gentle in the lower half, strong at the top. Eight floats, worked
+        out as one value of eight lanes.
     */
     struct Depths
     {
-        float amount = -1.0f; // the W they were taken for
-        float flutter, drift, wow, drag, weave, diffuser;
+        float flutter, drift, wow, drag, weave, diffuser, unused[2];
     };
 
+    // Each depth is depthPerAmount W + depthPerSquare W^2, in the order of Depths.
+    static constexpr float depthPerAmount[8]{0.18f, 0.35f, 0.38f, 0.0f, 0.14f, 0.055f, 0.0f, 0.0f};
+    static constexpr float depthPerSquare[8]{0.62f, 1.25f, 1.62f, 1.15f, 0.36f, 0.045f, 0.0f, 0.0f};
+
+    template <typename LanesType>
     static forcedinline Depths depthsFor (float w) noexcept
     {
-        const float a = w * w;
-        return {w,         0.62f * a + 0.18f * w, 0.35f * w + 1.25f * a,  0.38f * w + 1.62f * a,
-                1.15f * a, 0.14f * w + 0.36f * a, 0.055f * w + 0.045f * a};
+        static_assert (sizeof (Depths) == sizeof (depthPerAmount));
+        alignas (32) float values[8];
+        (LanesType::load (depthPerSquare) * (w * w) + LanesType::load (depthPerAmount) * w).store (values);
+        Depths result;
+        std::memcpy (&result, values, sizeof (result));
+        return result;
     }
 
-    /** Smooths the amount; false (and all offsets 0) while the tape is off. */
-    forcedinline bool updateAmount() noexcept
+    /** Ticks from one exact sine and cosine of the oscillators to the next: the
+        drift update's period.
+    */
+    static constexpr int ticksPerBase = 16;
+
+    /** One oscillator of every voice. Its phases move as floats, one rounded
+        step per tick, but are worked out only every 16th tick, which takes
+        their sine and cosine (the base). The ticks in between turn the base on
+        by their count of steps (angle addition with a table of the steps'
+        sines and cosines): far cheaper, and within a few millionths of the
+        sines of the phases.
+    */
+    struct Oscillators
+    {
+        alignas (32) float phase[numVoices]{}; // at the base
+        alignas (32) float increment[numVoices]{};
+        alignas (32) float baseSine[numVoices]{};
+        alignas (32) float baseCosine[numVoices]{};
+        alignas (32) float stepCosine[ticksPerBase][numVoices]{}; // cos (k increments)
+        alignas (32) float stepSine[ticksPerBase][numVoices]{};   // sin (k increments)
+
+        /** Fills the step tables from the increments and takes the base at the phases. */
+        void prepare() noexcept;
+
+        /** One tick's step of phases: each subtracts 2 pi when it reaches 2 pi. */
+        template <typename LanesType>
+        static forcedinline LanesType stepped (const LanesType& phases, const LanesType& increments) noexcept
+        {
+            constexpr float twoPi = juce::MathConstants<float>::twoPi;
+            const auto moved = phases + increments;
+            return select (moved >= twoPi, moved - twoPi, moved);
+        }
+
+        /** The phases 16 ticks on, step by step. Where no lane can reach 2 pi
+            within the steps (one more step, less a margin that covers their
+            roundings, stays below it), a step is the plain addition.
+        */
+        template <typename LanesType>
+        static forcedinline LanesType phasesAtNextBase (LanesType phases,
+                                                        const LanesType& increments) noexcept
+        {
+            constexpr float twoPi = juce::MathConstants<float>::twoPi;
+            constexpr float belowWrap = twoPi - 16.0f * std::numeric_limits<float>::epsilon() * twoPi;
+
+            if (allLanes (phases + increments * (float)(ticksPerBase + 1) < belowWrap))
+                for (int step = 0; step < ticksPerBase; ++step)
+                    phases = phases + increments;
+            else
+                for (int step = 0; step < ticksPerBase; ++step)
+                    phases = stepped (phases, increments);
+
+            return phases;
+        }
+
+        /** The phases at the next base, and the base there. */
+        template <typename LanesType>
+        forcedinline void moveBase() noexcept
+        {
+            phasesAtNextBase (LanesType::load (phase), LanesType::load (increment)).store (phase);
+            takeBase<LanesType>();
+        }
+
+        template <typename LanesType>
+        forcedinline void takeBase() noexcept
+        {
+            const auto angle = fastSinCos (LanesType::load (phase));
+            angle.sine.store (baseSine);
+            angle.cosine.store (baseCosine);
+        }
+
+        /** Sine and cosine of the phases, steps ticks after the base. */
+        template <typename LanesType>
+        forcedinline SineAndCosine<LanesType> angle (int steps) const noexcept
+        {
+            using L = LanesType;
+            const auto s = L::load (baseSine), c = L::load (baseCosine);
+            const auto stepC = L::load (stepCosine[steps]), stepS = L::load (stepSine[steps]);
+            return {s * stepC + c * stepS, c * stepC - s * stepS};
+        }
+
+        /** Moves the phases on by numBases bases and takes the last base there. */
+        void skipBases (int numBases) noexcept;
+    };
+
+    /** One tick's step of the amount toward its target. */
+    forcedinline void glideAmount() noexcept
     {
         if (std::abs (amountTarget - amount) > 1.0e-5f)
             amount += (amountTarget - amount) * amountCoeff;
         else
             amount = amountTarget;
+    }
+
+    /** Smooths the amount; false (and all offsets 0) while the tape is off. */
+    forcedinline bool updateAmount() noexcept
+    {
+        glideAmount();
 
         // Tape off: no offsets, and every oscillator, drift and drag waits where it is.
         if (amount > 5.0e-4f)
@@ -91,9 +191,17 @@ private:
 
     void clearOffsets() noexcept;
 
-    /** One active tick's step of the drift smoothers, and of the drags unless they rest. */
+    /** One active tick's step of the drift smoothers toward the walks. */
     template <typename LanesType>
-    forcedinline void stepDriftsAndDrags() noexcept;
+    forcedinline LanesType nextSmoothedDrift (const LanesType& smoothed,
+                                              const LanesType& walks) const noexcept
+    {
+        return smoothed + (walks - smoothed) * driftCoeff;
+    }
+
+    /** One active tick's step of the drags and their smoothers. */
+    template <typename LanesType>
+    forcedinline void stepDrags() noexcept;
 
     /** Every 16th active tick: the random walks and the capstan drag events. */
     void updateDriftsAndDrags (int dragThreshold) noexcept;
@@ -107,15 +215,11 @@ private:
     float dragReleaseCoeff = 0.0f;
     int tickCount = 0;
     bool offsetsCleared = false;
-    bool dragsAtRest = true; // every drag and its smoothed value exactly 0: the drag step keeps them so
+    bool dragsAtRest = true;    // every drag and its smoothed value exactly 0: the drag step keeps them so
+    float depthsAmount = -1.0f; // the W the depths were taken for
     Depths depths;
 
-    alignas (32) float wowPhase[numVoices]{};
-    alignas (32) float wowIncrement[numVoices]{};
-    alignas (32) float flutterPhase[numVoices]{};
-    alignas (32) float flutterIncrement[numVoices]{};
-    alignas (32) float weavePhase[numVoices]{};
-    alignas (32) float weaveIncrement[numVoices]{};
+    Oscillators wow, flutter, weave;
     alignas (32) float drift[numVoices]{};
     alignas (32) float driftSmoothed[numVoices]{};
     alignas (32) float drag[numVoices]{};
@@ -127,16 +231,9 @@ private:
 };
 
 template <typename LanesType>
-forcedinline void TapeTransport::stepDriftsAndDrags() noexcept
+forcedinline void TapeTransport::stepDrags() noexcept
 {
     using L = LanesType;
-    auto smoothedDrift = L::load (driftSmoothed);
-    smoothedDrift = smoothedDrift + (L::load (drift) - smoothedDrift) * driftCoeff;
-    smoothedDrift.store (driftSmoothed);
-
-    if (dragsAtRest)
-        return;
-
     const L lastDrag = L::load (drag);
     const L newDrag = select (lastDrag > 1.0e-4f, lastDrag * (1.0f - dragReleaseCoeff), L (0.0f));
     newDrag.store (drag);
@@ -157,28 +254,28 @@ forcedinline void TapeTransport::tick() noexcept
     const float w = amount;
 
     // Taken before the drifts' call, so the terms below read the depths from memory.
-    if (w != depths.amount)
-        depths = depthsFor (w);
+    if (w != depthsAmount)
+    {
+        depths = depthsFor<L> (w);
+        depthsAmount = w;
+    }
 
     // Counting modulo 16 keeps the same update points without ever overflowing.
     tickCount = (tickCount + 1) & 15;
 
-    constexpr float twoPi = juce::MathConstants<float>::twoPi;
-    const auto advancePhase = [] (float* phases, const float* increments)
-    {
-        const L moved = L::load (phases) + L::load (increments);
-        select (moved >= twoPi, moved - twoPi, moved).store (phases);
-    };
-
-    advancePhase (wowPhase, wowIncrement);
-    advancePhase (flutterPhase, flutterIncrement);
-    advancePhase (weavePhase, weaveIncrement);
-
     if (tickCount == 0)
+    {
         updateDriftsAndDrags (dragThreshold (w));
+        wow.moveBase<L>();
+        flutter.moveBase<L>();
+        weave.moveBase<L>();
+    }
 
-    stepDriftsAndDrags<L>();
-    const L smoothedDrift = L::load (driftSmoothed);
+    const L smoothedDrift = nextSmoothedDrift (L::load (driftSmoothed), L::load (drift));
+    smoothedDrift.store (driftSmoothed);
+
+    if (!dragsAtRest)
+        stepDrags<L>();
 
     // At rest the drag step leaves every value at 0, and the term it gives is
     // the 0 of a depth (never negative) times 0.
@@ -186,9 +283,9 @@ forcedinline void TapeTransport::tick() noexcept
 
     // Three sine/cosine pairs give all eight shapes through the double and
     // triple angle identities.
-    const auto wowAngle = fastSinCos (L::load (wowPhase));
-    const auto weaveAngle = fastSinCos (L::load (weavePhase));
-    const auto flutterAngle = fastSinCos (L::load (flutterPhase));
+    const auto wowAngle = wow.angle<L> (tickCount);
+    const auto weaveAngle = weave.angle<L> (tickCount);
+    const auto flutterAngle = flutter.angle<L> (tickCount);
 
     const L wowDouble = 2.0f * wowAngle.sine * wowAngle.cosine;
     const L weaveDoubleSine = 2.0f * weaveAngle.sine * weaveAngle.cosine;
@@ -198,12 +295,12 @@ forcedinline void TapeTransport::tick() noexcept
         flutterAngle.cosine * (4.0f * flutterAngle.cosine * flutterAngle.cosine - 3.0f);
     const L flutterTripleSine = flutterAngle.sine * (3.0f - 4.0f * flutterAngle.sine * flutterAngle.sine);
 
-    const L wow = wowAngle.sine + 0.25f * wowDouble;
-    const L weave = weaveAngle.sine + 0.3f * weaveAgainstWow;
+    const L wowShape = wowAngle.sine + 0.25f * wowDouble;
+    const L weaveShape = weaveAngle.sine + 0.3f * weaveAgainstWow;
 
     const L driftTerm = depths.drift * smoothedDrift;
-    const L wowTerm = depths.wow * wow;
-    const L weaveTerm = depths.weave * weave;
+    const L wowTerm = depths.wow * wowShape;
+    const L weaveTerm = depths.weave * weaveShape;
 
     // The parities share wow, drift and drag; flutter in quadrature, weave opposed.
     (depths.flutter * (flutterAngle.sine + 0.15f * flutterTripleCosine) + driftTerm + wowTerm + dragTerm +
@@ -213,6 +310,6 @@ forcedinline void TapeTransport::tick() noexcept
      weaveTerm)
         .store (tapeLineOffsetMs[1]);
 
-    ((weave + wow + smoothedDrift) * depths.diffuser).store (tapeDiffuserOffsetMs[0]);
-    ((wow - weave + smoothedDrift) * depths.diffuser).store (tapeDiffuserOffsetMs[1]);
+    ((weaveShape + wowShape + smoothedDrift) * depths.diffuser).store (tapeDiffuserOffsetMs[0]);
+    ((wowShape - weaveShape + smoothedDrift) * depths.diffuser).store (tapeDiffuserOffsetMs[1]);
 }

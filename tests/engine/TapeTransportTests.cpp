@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -169,4 +170,80 @@ TEST (TapeTransport, AmountGlidesInsteadOfJumping)
 
     for (int v = 0; v < TapeTransport::numVoices; ++v)
         EXPECT_LT (std::abs (tape.getLineOffsetsMs (0)[v]), 0.01f) << v;
+}
+
+// Between their exact sines every 16th tick the oscillators are turned on by
+// angle addition. Left minus right of voice 0 holds only oscillator shapes:
+// f (sin F + 0.15 cos 3F - cos F + 0.15 sin 3F) + 2 z (sin V + 0.3 cos (2V - M))
+// of the flutter, weave and wow phases, which step as floats from 0.
+TEST (TapeTransport, OffsetsFollowThePhasesWithinMillionthsOfAMillisecond)
+{
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+    const auto fs = (float)sampleRate;
+    const float increments[3]{twoPi * 0.23f / fs, twoPi * 5.81f / fs, twoPi * 0.83f / fs};
+    float phases[3]{};
+    const auto advance = [&]
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            phases[k] += increments[k];
+
+            if (phases[k] >= twoPi)
+                phases[k] -= twoPi;
+        }
+    };
+
+    auto tape = makeTape (1.0f); // its first tick has run
+    advance();
+    double largestError = 0.0;
+
+    for (int n = 0; n < 10 * 48000; ++n)
+    {
+        const double wow = phases[0], flutter = phases[1], weave = phases[2];
+        const double expected = 0.8 * (std::sin (flutter) + 0.15 * std::cos (3.0 * flutter) -
+                                       std::cos (flutter) + 0.15 * std::sin (3.0 * flutter)) +
+                                2.0 * 0.5 * (std::sin (weave) + 0.3 * std::cos (2.0 * weave - wow));
+        const double actual = (double)tape.getLineOffsetsMs (0)[0] - tape.getLineOffsetsMs (1)[0];
+        largestError = std::max (largestError, std::abs (actual - expected));
+
+        tape.tick();
+        advance();
+    }
+
+    // About 3e-6 ms; a tick's step of the phases off would be about 1e-3 ms.
+    EXPECT_LT (largestError, 1.0e-5);
+}
+
+// The tank's rest moves the tape on without working out every tick's offsets:
+// afterwards it gives what ticking all the way gives, bit for bit, whether the
+// amount glides through the drag events, within the on range or down to off.
+TEST (TapeTransport, SkippingGivesWhatTickingGives)
+{
+    for (const auto& [from, to] : {std::pair{0.3f, 0.95f}, {0.25f, 0.2f}, {0.2f, 0.0f}})
+        for (const int samples : {1, 9, 16, 17, 40, 1000, 48000})
+        {
+            auto ticked = makeTape (from);
+            auto skipped = makeTape (from);
+
+            for (auto* tape : {&ticked, &skipped})
+            {
+                for (int n = 0; n < 7; ++n)
+                    tape->tick();
+
+                tape->setAmount (to, false);
+            }
+
+            for (int n = 0; n < samples; ++n)
+                ticked.tick();
+
+            skipped.skip (samples);
+
+            for (int n = 0; n < 100; ++n)
+            {
+                ASSERT_TRUE (sameOffsets (ticked, skipped))
+                    << from << " to " << to << ", " << samples << " samples, tick " << n << " after";
+                ticked.tick();
+                skipped.tick();
+            }
+        }
 }
