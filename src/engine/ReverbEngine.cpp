@@ -193,17 +193,33 @@ bool ReverbEngine::inputIsSilent (const float* const* channels, int numChannels,
     // Channels without input of their own take channel 0's.
     const int numInputs = std::max (1, std::min (numChannels, numInputChannels));
     constexpr uint32_t magnitudeBits = 0x7fffffffu, infinityBits = 0x7f800000u;
+    constexpr int chunkLength = 64;
 
     for (int k = 0; k < std::min (numInputs, numChannels); ++k)
     {
-        // A sample is heard if its magnitude is neither 0 nor infinite nor NaN.
-        uint32_t heard = 0;
+        for (int start = 0; start < numSamples; start += chunkLength)
+        {
+            const float* chunk = channels[k] + start;
+            const int length = std::min (chunkLength, numSamples - start);
 
-        for (int i = 0; i < numSamples; ++i)
-            heard |= ((uint32_t)bitsOf (channels[k][i]) & magnitudeBits) - 1u < infinityBits - 1u;
+            // Digital silence has no bits set but the signs: most chunks need no closer look.
+            uint32_t allBits = 0;
 
-        if (heard != 0)
-            return false;
+            for (int i = 0; i < length; ++i)
+                allBits |= (uint32_t)bitsOf (chunk[i]);
+
+            if ((allBits & magnitudeBits) == 0)
+                continue;
+
+            // A sample is heard if its magnitude is neither 0 nor infinite nor NaN.
+            uint32_t heard = 0;
+
+            for (int i = 0; i < length; ++i)
+                heard |= ((uint32_t)bitsOf (chunk[i]) & magnitudeBits) - 1u < infinityBits - 1u;
+
+            if (heard != 0)
+                return false;
+        }
     }
 
     return true;
