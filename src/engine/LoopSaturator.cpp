@@ -80,13 +80,18 @@ void LoopSaturator::glideDrive() noexcept
     law = evaluateDriveLaw (drive);
 }
 
-void LoopSaturator::updateWalks() noexcept
+float LoopSaturator::envelopeSum() const noexcept
 {
     float sum = 0.0f;
 
     for (int i = 0; i < numCells; ++i)
         sum += (states.envelope[0][i] + states.envelope[1][i]) * 0.5f;
 
+    return sum;
+}
+
+void LoopSaturator::updateWalks (float sumOfEnvelopes) noexcept
+{
     auto noise = LaneInts::load (reinterpret_cast<const int32_t*> (noiseState));
     const auto step = xorshiftNoise (noise);
     noise.store (reinterpret_cast<int32_t*> (noiseState));
@@ -96,5 +101,5 @@ void LoopSaturator::updateWalks() noexcept
     walked.store (walk);
     (1.0f + 3.2f * walked).store (releaseScale);
 
-    sagEnvelope = 0.96f * sagEnvelope + 0.04f * (sum * 0.125f);
+    sagEnvelope = 0.96f * sagEnvelope + 0.04f * (sumOfEnvelopes * 0.125f);
 }

@@ -142,7 +142,7 @@ public:
 
         if (tickCount == 0)
         {
-            updateWalks();
+            updateWalks (envelopeSum());
             changes.walks = true;
         }
 
@@ -217,11 +217,13 @@ public:
         for (; numSamples > 0 && (aheadNext < aheadCount || drive != driveTarget); --numSamples)
             tick();
 
+        // The cells' envelopes hold still meanwhile, and so does their sum.
         const int walkUpdates = (tickCount + numSamples) / 16;
+        const float sumOfEnvelopes = envelopeSum();
         tickCount = (tickCount + numSamples) & 15;
 
         for (int i = 0; i < walkUpdates; ++i)
-            updateWalks();
+            updateWalks (sumOfEnvelopes);
     }
 
     /** The drive amount now and the one it glides to. */
@@ -285,7 +287,11 @@ private:
                 ahead.body[i],    ahead.sagAmount[i], ahead.loopGainFactor[i]};
     }
 
-    void updateWalks() noexcept;
+    /** The cells' envelopes, summed over the cells with both parities averaged. */
+    float envelopeSum() const noexcept;
+
+    /** One step of the cells' random walks and of the sag envelope towards the envelopes' mean. */
+    void updateWalks (float sumOfEnvelopes) noexcept;
 
     double sampleRate = 44100.0;
 

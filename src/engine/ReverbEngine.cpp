@@ -5,6 +5,7 @@
 
 #include "ReverbEngine.h"
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -165,9 +166,11 @@ ReverbEngine::RestConditions ReverbEngine::restConditionsNow (bool inputSilent) 
     conditions.shimmerMix = settings.shimmerMix;
     conditions.shimmerPitch = settings.shimmerPitchSemitones;
 
-    // Whether the loop decays only matters on silence. The bound holds for a
-    // drive at rest; DECAY is taken where it glides to if that is higher.
-    if (!inputSilent)
+    // Whether the loop decays only matters on silence, and is only worked out
+    // for an unfrozen loop without shimmer whose drive is at rest (the bound
+    // holds for that). DECAY is taken where it glides to if that is higher.
+    if (!inputSilent || conditions.freezeOn || conditions.shimmerOn ||
+        saturator.getDrive() != saturator.getDriveTarget())
         return conditions;
 
     const float decay = std::max (smoothedDecay, settings.decay);
@@ -180,8 +183,7 @@ ReverbEngine::RestConditions ReverbEngine::restConditionsNow (bool inputSilent) 
         loopGainBound = tank_rest::smallSignalLoopGain (decay, drive, (float)sampleRate);
     }
 
-    conditions.loopDecays = !conditions.freezeOn && !conditions.shimmerOn &&
-                            drive == saturator.getDriveTarget() && loopGainBound < 1.0f;
+    conditions.loopDecays = loopGainBound < 1.0f;
     return conditions;
 }
 
@@ -191,17 +193,33 @@ bool ReverbEngine::inputIsSilent (const float* const* channels, int numChannels,
     // Channels without input of their own take channel 0's.
     const int numInputs = std::max (1, std::min (numChannels, numInputChannels));
     constexpr uint32_t magnitudeBits = 0x7fffffffu, infinityBits = 0x7f800000u;
+    constexpr int chunkLength = 64;
 
     for (int k = 0; k < std::min (numInputs, numChannels); ++k)
     {
-        // A sample is heard if its magnitude is neither 0 nor infinite nor NaN.
-        uint32_t heard = 0;
+        for (int start = 0; start < numSamples; start += chunkLength)
+        {
+            const float* chunk = channels[k] + start;
+            const int length = std::min (chunkLength, numSamples - start);
 
-        for (int i = 0; i < numSamples; ++i)
-            heard |= ((uint32_t)bitsOf (channels[k][i]) & magnitudeBits) - 1u < infinityBits - 1u;
+            // Digital silence has no bits set but the signs: most chunks need no closer look.
+            uint32_t allBits = 0;
 
-        if (heard != 0)
-            return false;
+            for (int i = 0; i < length; ++i)
+                allBits |= (uint32_t)bitsOf (chunk[i]);
+
+            if ((allBits & magnitudeBits) == 0)
+                continue;
+
+            // A sample is heard if its magnitude is neither 0 nor infinite nor NaN.
+            uint32_t heard = 0;
+
+            for (int i = 0; i < length; ++i)
+                heard |= ((uint32_t)bitsOf (chunk[i]) & magnitudeBits) - 1u < infinityBits - 1u;
+
+            if (heard != 0)
+                return false;
+        }
     }
 
     return true;
@@ -284,27 +302,30 @@ void ReverbEngine::watchTank (const RestConditions& now, bool quietBlock, int nu
 
 void ReverbEngine::rest (float* const* channels, int numChannels, int numSamples) noexcept
 {
-    // The SIZE, MOD, MIX and DECAY glides, exactly as the sample loop steps
-    // them, until they stand still (every further step would leave them there).
+    // The SIZE, MOD, MIX and DECAY glides side by side, each exactly as the
+    // sample loop steps it, until they stand still: a glide that eight steps
+    // left where it was would stay there.
+    using Glides = float __attribute__ ((vector_size (4 * sizeof (float))));
     const auto& settings = lastSettings;
     const float c = paramSmoothingCoeff;
+    const Glides targets{settings.size, settings.modDepthMs, settings.mix, settings.decay};
+    Glides glides{smoothedSize, smoothedModDepth, smoothedMix, smoothedDecay};
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < numSamples; i += 8)
     {
-        const float size = smoothedSize + (settings.size - smoothedSize) * c;
-        const float modDepth = smoothedModDepth + (settings.modDepthMs - smoothedModDepth) * c;
-        const float mix = smoothedMix + (settings.mix - smoothedMix) * c;
-        const float decay = smoothedDecay + (settings.decay - smoothedDecay) * c;
+        const Glides before = glides;
 
-        if (size == smoothedSize && modDepth == smoothedModDepth && mix == smoothedMix &&
-            decay == smoothedDecay)
+        for (int k = i; k < std::min (i + 8, numSamples); ++k)
+            glides = glides + (targets - glides) * c;
+
+        if (std::memcmp (&before, &glides, sizeof (glides)) == 0)
             break;
-
-        smoothedSize = size;
-        smoothedModDepth = modDepth;
-        smoothedMix = mix;
-        smoothedDecay = decay;
     }
+
+    smoothedSize = glides[0];
+    smoothedModDepth = glides[1];
+    smoothedMix = glides[2];
+    smoothedDecay = glides[3];
 
     freezeGain.skip (numSamples);
     outputGain.skip (numSamples);
