@@ -80,13 +80,21 @@ void InputDiffuserBank::processStretch (int channel, const float* in, float* out
     const int parityRow = (channel & 1) * numStages;
     const float* samples = in;
 
+    // Writes clear of the samples the guard copies copy (the first maxStretch + 2 and the last) go
+    // straight in: the delays reach back further than the stretch, so no read lands on a sample the
+    // stretch has written.
+    const int writePosition = memory.getWritePosition();
+    const bool clearOfGuards =
+        writePosition >= maxStretch + 2 && writePosition + numSamples < memory.getLength();
+
     for (int stage = 0; stage < numStages; ++stage)
     {
         // A fixed delay: the stretch's reads are consecutive samples at one fraction.
         const auto position = memory.readPositions (delays[parityRow + stage]);
         const int row = numStages * channel + stage;
         const float* before = memory.frame (row, position.index);
-        float stored[maxStretch];
+        float spanned[maxStretch];
+        float* stored = clearOfGuards ? memory.frame (row, writePosition) : spanned;
         int i = 0;
 
         for (; i + L::size <= numSamples; i += L::size)
@@ -104,7 +112,9 @@ void InputDiffuserBank::processStretch (int channel, const float* in, float* out
             out[i] = allpassStep (samples[i], delayed, g, stored[i]);
         }
 
-        memory.writeSpan (row, stored, numSamples);
+        if (!clearOfGuards)
+            memory.writeSpan (row, spanned, numSamples);
+
         samples = out;
     }
 }
