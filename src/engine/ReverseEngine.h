@@ -51,10 +51,11 @@ public:
         const TapLanes<L> lanes;
         const L t = wrapUnit (phase + lanes.phaseOffset);
         const L taps = select (lanes.isTapU, wrapUnit (t + 0.5f), t);
+        const auto fades = crossfadeWindows (t); // as in processRun
         const auto position =
             tapReadPositions (decltype (lanes.channelOfLane) (memory.getWritePosition()), taps, L (window));
-        const auto faded =
-            memory.readCubic (row, position, lanes.channelOfLane * memory.getRowStride()) * fadeOf (taps);
+        const auto faded = memory.readCubic (row, position, lanes.channelOfLane * memory.getRowStride()) *
+                           select (lanes.isTapU, fades.cosine, fades.sine);
         even = blend (inputs[0], segmentOf (faded[0], faded[1]), mix);
         odd = blend (inputs[1], segmentOf (faded[2], faded[3]), mix);
     }
@@ -144,23 +145,15 @@ private:
         return delayReadPosition (writePositions, memory.getLength(), delays);
     }
 
-    /** A tap's fade: sin (pi tap). */
-    template <typename LanesType>
-    static forcedinline LanesType fadeOf (const LanesType& taps) noexcept
-    {
-        constexpr auto pi = juce::MathConstants<float>::pi;
-        return fastSin (pi * taps);
-    }
-
-    /** One tap of one channel over eight samples, faded: lane i holds sample
-        7 - i of the runLength, the latest first. A tap runs backwards through the
+    /** One tap of one channel over eight samples, faded by fades: lane i holds sample
+        7 - i of the run, the latest first. A tap runs backwards through the
         memory at normal speed, so from lane to lane its read usually moves on
         by one frame: its four frames are then four loads of consecutive
         samples instead of gathers.
     */
     template <typename LanesType, typename IntsType>
     forcedinline LanesType fadedTapRun (int row, const IntsType& writePositions, const LanesType& taps,
-                                        const LanesType& windows) const noexcept
+                                        const LanesType& windows, const LanesType& fades) const noexcept
     {
         using L = LanesType;
         const auto position = tapReadPositions (writePositions, taps, windows);
@@ -180,7 +173,7 @@ private:
                 frames[k] = memory.template gather<L> (row, position.index, k - 1, IntsType (0));
         }
 
-        return cubicHermite (frames[0], frames[1], frames[2], frames[3], position.fraction) * fadeOf (taps);
+        return cubicHermite (frames[0], frames[1], frames[2], frames[3], position.fraction) * fades;
     }
 
     /** A channel's reversed segment: the sum of its two faded taps, made up for the crossfade. */
@@ -249,9 +242,11 @@ forcedinline void ReverseEngine::processRun (int row, float* const (&samples)[2]
     for (int c = 0; c < 2; ++c)
     {
         const L t = wrapUnit (phasesOfRun + (c == 0 ? 0.0f : 0.25f));
-        const L segment = latestFirst (
-            segmentOf (fadedTapRun (row + c, writePositions, t, windowsOfRun),
-                       fadedTapRun (row + c, writePositions, wrapUnit (t + 0.5f), windowsOfRun)));
+        // The fades: sin (pi t), and for tap u half a cycle on, |cos (pi t)|, from one evaluation.
+        const auto fades = crossfadeWindows (t);
+        const L segment = latestFirst (segmentOf (
+            fadedTapRun (row + c, writePositions, t, windowsOfRun, fades.sine),
+            fadedTapRun (row + c, writePositions, wrapUnit (t + 0.5f), windowsOfRun, fades.cosine)));
 
         float padded[runLength]{};
 
