@@ -5,8 +5,8 @@
 
 /** The four all-pass diffusers that smear transients before the tank, in
     series on every channel. Their delays are fixed, and longer than a stretch
-    of samples, so a stretch of one channel can pass each stage in turn as
-    whole vectors of consecutive samples (processStretch); processPair runs
+    of samples, so a stretch of one channel can pass the stages in series as
+    vectors of consecutive samples (processStretch); processPair runs
     one sample of a channel pair instead. Each stage of each channel has a row
     of its own (row 4 channel + stage).
 */
@@ -78,35 +78,65 @@ void InputDiffuserBank::processStretch (int channel, const float* in, float* out
 {
     using L = LanesType;
     const int parityRow = (channel & 1) * numStages;
-    const float* samples = in;
+
+    // Writes clear of the samples the guard copies copy (the first maxStretch + 2 and the last) go
+    // straight in: the delays reach back further than the stretch, so no read lands on a sample the
+    // stretch has written.
+    const int writePosition = memory.getWritePosition();
+    const bool clearOfGuards =
+        writePosition >= maxStretch + 2 && writePosition + numSamples < memory.getLength();
+
+    // Fixed delays: each stage's reads are consecutive samples at one fraction.
+    const float* before[numStages];
+    float fractions[numStages];
+    float spanned[numStages][maxStretch];
+    float* stored[numStages];
 
     for (int stage = 0; stage < numStages; ++stage)
     {
-        // A fixed delay: the stretch's reads are consecutive samples at one fraction.
         const auto position = memory.readPositions (delays[parityRow + stage]);
         const int row = numStages * channel + stage;
-        const float* before = memory.frame (row, position.index);
-        float stored[maxStretch];
-        int i = 0;
-
-        for (; i + L::size <= numSamples; i += L::size)
-        {
-            const auto earlier = L::load (before + i);
-            const auto delayed = earlier + (L::load (before + i + 1) - earlier) * position.fraction;
-            L storedHere;
-            allpassStep (L::load (samples + i), delayed, g, storedHere).store (out + i);
-            storedHere.store (stored + i);
-        }
-
-        for (; i < numSamples; ++i)
-        {
-            const float delayed = before[i] + (before[i + 1] - before[i]) * position.fraction;
-            out[i] = allpassStep (samples[i], delayed, g, stored[i]);
-        }
-
-        memory.writeSpan (row, stored, numSamples);
-        samples = out;
+        before[stage] = memory.frame (row, position.index);
+        fractions[stage] = position.fraction;
+        stored[stage] = clearOfGuards ? memory.frame (row, writePosition) : spanned[stage];
     }
+
+    // Eight samples at a time through the stages in series (each stage has a row of its own).
+    int i = 0;
+
+    for (; i + L::size <= numSamples; i += L::size)
+    {
+        L signal = L::load (in + i);
+
+        for (int stage = 0; stage < numStages; ++stage)
+        {
+            const auto earlier = L::load (before[stage] + i);
+            const auto delayed = earlier + (L::load (before[stage] + i + 1) - earlier) * fractions[stage];
+            L storedHere;
+            signal = allpassStep (signal, delayed, g, storedHere);
+            storedHere.store (stored[stage] + i);
+        }
+
+        signal.store (out + i);
+    }
+
+    for (; i < numSamples; ++i)
+    {
+        float signal = in[i];
+
+        for (int stage = 0; stage < numStages; ++stage)
+        {
+            const float* b = before[stage];
+            const float delayed = b[i] + (b[i + 1] - b[i]) * fractions[stage];
+            signal = allpassStep (signal, delayed, g, stored[stage][i]);
+        }
+
+        out[i] = signal;
+    }
+
+    if (!clearOfGuards)
+        for (int stage = 0; stage < numStages; ++stage)
+            memory.writeSpan (numStages * channel + stage, spanned[stage], numSamples);
 }
 
 template <typename LanesType>

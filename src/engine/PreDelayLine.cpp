@@ -8,7 +8,7 @@ void PreDelayLine::prepare (double newSampleRate, float maximumDelayMs, int numC
     const int length = std::max (64, (int)std::ceil ((maximumDelayMs + 5.0) / 1000.0 * sampleRate) + 16);
 
     longestDelay = (float)(length - 2);
-    memory.prepare (length, (std::max (2, numChannels) + 1) / 2);
+    memory.prepare (length, (std::max (2, numChannels) + 1) / 2 * 2);
 
     currentDelay = targetDelay;
 

@@ -35,21 +35,21 @@ public:
     forcedinline void processPair (int pair, float& even, float& odd,
                                    const DelayReadPosition<float>& position) noexcept
     {
-        if (pair >= memory.getNumRows())
+        const int row = 2 * pair;
+
+        if (row >= memory.getNumRows())
             return;
 
-        const float inEven = even, inOdd = odd;
+        const float inputs[2]{even, odd};
 
         // Below a tenth of a sample the line passes its input through.
         if (currentDelay >= 0.1f)
         {
-            const float* before = memory.frame (pair, position.index);
-            const float* after = before + 2;
-            even = before[0] + (after[0] - before[0]) * position.fraction;
-            odd = before[1] + (after[1] - before[1]) * position.fraction;
+            even = readLinear (memory.frame (row, position.index), position.fraction);
+            odd = readLinear (memory.frame (row + 1, position.index), position.fraction);
         }
 
-        memory.writeFrame (pair, inEven, inOdd);
+        memory.writeAcrossRows (row, inputs, 2);
     }
 
     /** numSamples samples of numChannels channels in place (an even count:
@@ -99,10 +99,23 @@ public:
     float getCurrentDelaySamples() const noexcept { return currentDelay; }
 
 private:
+    /** Linear interpolation from the sample at before towards the next, for one sample or eight in a row. */
+    template <typename Value>
+    static forcedinline Value readLinear (const Value& before, const Value& after,
+                                          const Value& fraction) noexcept
+    {
+        return before + (after - before) * fraction;
+    }
+
+    static forcedinline float readLinear (const float* before, float fraction) noexcept
+    {
+        return readLinear (before[0], before[1], fraction);
+    }
+
     /** processStretch for numSamples samples from offset, one sample at a time. */
     void processSampleBySample (float* const* channels, int numPairs, int offset, int numSamples) noexcept;
 
-    DelayMemory<2> memory;
+    DelayMemory<1> memory;     // a row per channel
     float longestDelay = 0.0f; // length - 2
     double sampleRate = 44100.0;
     float maxDelayMs = 250.0f;
@@ -115,7 +128,8 @@ template <typename LanesType>
 void PreDelayLine::processStretch (float* const* channels, int numChannels, int numSamples) noexcept
 {
     using L = LanesType;
-    const int numPairs = std::min (numChannels / 2, memory.getNumRows());
+    using Ints = decltype (laneIndicesOf (L{}));
+    const int numRows = std::min (numChannels / 2 * 2, memory.getNumRows());
     const int length = memory.getLength();
 
     if (length <= 0)
@@ -125,53 +139,74 @@ void PreDelayLine::processStretch (float* const* channels, int numChannels, int 
     {
         if (numSamples - offset < L::size)
         {
-            processSampleBySample (channels, numPairs, offset, numSamples - offset);
+            processSampleBySample (channels, numRows / 2, offset, numSamples - offset);
             break;
         }
 
-        // The eight samples' delays, gliding sample by sample.
+        // The eight samples' delays, gliding sample by sample (a delay at its target stays there).
         float delays[L::size];
         float delay = currentDelay;
-        bool passingThrough = true, reachingBeyond = true;
+        bool passingThrough = delay < 0.1f, reachingBeyond = delay >= (float)(L::size + 1);
 
-        for (auto& d : delays)
+        if (delay == targetDelay)
         {
-            d = delay;
-            passingThrough = passingThrough && delay < 0.1f;
-            reachingBeyond = reachingBeyond && delay >= (float)(L::size + 1);
-            delay += (targetDelay - delay) * glideCoeff;
+            std::fill (delays, delays + L::size, delay);
+        }
+        else
+        {
+            for (auto& d : delays)
+            {
+                d = delay;
+                passingThrough = passingThrough && delay < 0.1f;
+                reachingBeyond = reachingBeyond && delay >= (float)(L::size + 1);
+                delay += (targetDelay - delay) * glideCoeff;
+            }
         }
 
         if (!passingThrough && !reachingBeyond)
         {
-            processSampleBySample (channels, numPairs, offset, L::size);
+            processSampleBySample (channels, numRows / 2, offset, L::size);
             continue;
         }
 
         const auto lane = laneIndicesOf (L{});
-        const auto writePositions = memory.getWritePosition() + lane;
+        const int writePosition = memory.getWritePosition();
+        const auto writePositions = writePosition + lane;
         const auto position =
             delayReadPosition (select (writePositions < length, writePositions, writePositions - length),
                                length, minimum (L (longestDelay), L::load (delays)));
 
-        for (int pair = 0; pair < numPairs; ++pair)
-        {
-            float* samples[2]{channels[2 * pair] + offset, channels[2 * pair + 1] + offset};
-            float frames[2 * L::size];
+        // Reads that move on by one sample per sample are two loads of eight in a row.
+        const int first = position.index[0];
+        const bool inARow = allLanes (position.index == first + lane);
 
-            for (int i = 0; i < L::size; ++i)
-            {
-                frames[2 * i] = samples[0][i];
-                frames[2 * i + 1] = samples[1][i];
-            }
+        // Writes clear of the samples the guard copies copy (the first two and the last) go straight in.
+        const bool clearOfGuards = writePosition >= 2 && writePosition + L::size < length;
+
+        for (int row = 0; row < numRows; ++row)
+        {
+            float* samples = channels[row] + offset;
+            const L x = L::load (samples);
 
             if (reachingBeyond)
             {
-                for (int c = 0; c < 2; ++c)
-                    memory.readLinear (pair, position, decltype (lane) (c)).store (samples[c]);
+                const float* before = memory.frame (row, first);
+                const L delayed = inARow
+                                      ? readLinear (L::load (before), L::load (before + 1), position.fraction)
+                                      : memory.readLinear (row, position, Ints (0));
+                delayed.store (samples);
             }
 
-            memory.writeSpan (pair, frames, L::size);
+            if (clearOfGuards)
+            {
+                x.store (memory.frame (row, writePosition));
+            }
+            else
+            {
+                float values[L::size];
+                x.store (values);
+                memory.writeSpan (row, values, L::size);
+            }
         }
 
         currentDelay = delay;

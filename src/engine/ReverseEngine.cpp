@@ -8,7 +8,7 @@ void ReverseEngine::prepare (double newSampleRate, int numChannels)
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     const int length = std::max (256, (int)std::ceil (4.2 * sampleRate) + 64);
     longestDelay = (float)(length - 4);
-    memory.prepare (length, (std::max (2, numChannels) + 1) / 2);
+    memory.prepare (length, (std::max (2, numChannels) + 1) / 2 * 2);
     phase = 0.0f;
 
     mixRamp.reset (sampleRate, 0.04);
@@ -46,6 +46,46 @@ void ReverseEngine::setActive (bool shouldBeActive, bool immediately) noexcept
     else
     {
         mixRamp.setTargetValue (target);
+    }
+}
+
+void ReverseEngine::advanceWindowAndPhase (int numSamples) noexcept
+{
+    // A window at its target stays there (each step adds 0): the phase alone moves, by a constant step.
+    if (window == windowTarget)
+    {
+        const float step = 1.0f / std::max (window, 100.0f);
+        phase = skipPhases (phase, step, 0.0f, 1.0f, numSamples,
+                            [step] (float value) { return wrapUnit (value + step); });
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        stepWindowAndPhase (window, phase);
+}
+
+void ReverseEngine::glideWindowAndPhase (float* phases, float* windows, int numSamples,
+                                         int numValues) noexcept
+{
+    const bool windowStill = window == windowTarget;
+    const float stillStep = 1.0f / std::max (window, 100.0f);
+    float w = window, p = phase;
+
+    for (int i = 0; i < numValues; ++i)
+    {
+        phases[i] = p;
+        windows[i] = w;
+
+        if (windowStill)
+            p = wrapUnit (p + stillStep);
+        else
+            stepWindowAndPhase (w, p);
+
+        if (i + 1 == numSamples)
+        {
+            window = w;
+            phase = p;
+        }
     }
 }
 

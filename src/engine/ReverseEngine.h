@@ -37,30 +37,39 @@ public:
     forcedinline void processPair (int pair, float& even, float& odd) noexcept
     {
         using L = LanesType;
+        const int row = 2 * pair;
 
-        if (pair >= memory.getNumRows())
+        if (row >= memory.getNumRows())
             return;
 
-        const float inEven = even, inOdd = odd;
-        memory.writeFrame (pair, inEven, inOdd);
+        const float inputs[2]{even, odd};
+        memory.writeAcrossRows (row, inputs, 2);
 
         if (mix <= 1.0e-5f)
             return;
 
         const TapLanes<L> lanes;
-        const auto faded = fadedTaps (pair, lanes, L (phase), L (window),
-                                      decltype (lanes.channelOfLane) (memory.getWritePosition()));
-        even = blend (inEven, faded[0], faded[1], mix);
-        odd = blend (inOdd, faded[2], faded[3], mix);
+        const L t = wrapUnit (phase + lanes.phaseOffset);
+        const L taps = select (lanes.isTapU, wrapUnit (t + 0.5f), t);
+        const auto fades = crossfadeWindows (t); // as in processRun
+        const auto position =
+            tapReadPositions (decltype (lanes.channelOfLane) (memory.getWritePosition()), taps, L (window));
+        const auto faded = memory.readCubic (row, position, lanes.channelOfLane * memory.getRowStride()) *
+                           select (lanes.isTapU, fades.cosine, fades.sine);
+        even = blend (inputs[0], segmentOf (faded[0], faded[1]), mix);
+        odd = blend (inputs[1], segmentOf (faded[2], faded[3]), mix);
     }
 
     /** The most samples processStretch takes at once. */
     static constexpr int maxStretch = 32;
 
+    /** processStretch's samples side by side: the lanes of a value. */
+    static constexpr int runLength = 8;
+
     /** numSamples consecutive samples of numChannels channels (an even count:
         pairs), in place, then the stage moves on by numSamples: the same as
-        processPair for every pair and advance, sample by sample, with the
-        reads of two samples side by side. Audio thread, no allocation.
+        processPair for every pair and advance, sample by sample, with each
+        tap's reads of eight samples side by side. Audio thread, no allocation.
     */
     template <typename LanesType>
     void processStretch (float* const* channels, int numChannels, int numSamples) noexcept;
@@ -95,13 +104,18 @@ private:
     void stepGlides() noexcept
     {
         mix = mixRamp.getNextValue();
-        window += (windowTarget - window) * windowCoeff;
-        phase = wrapUnit (phase + 1.0f / std::max (window, 100.0f));
+        stepWindowAndPhase (window, phase);
     }
 
-    /** Lanes 0 to 3 of a read: the even channel's taps t and u, then the odd
-        channel's, which runs a quarter cycle behind. Lane i reads sample
-        channelOfLane[i] of a frame.
+    /** One sample's step of a window glide and of its phase. */
+    forcedinline void stepWindowAndPhase (float& windowToStep, float& phaseToStep) const noexcept
+    {
+        windowToStep += (windowTarget - windowToStep) * windowCoeff;
+        phaseToStep = wrapUnit (phaseToStep + 1.0f / std::max (windowToStep, 100.0f));
+    }
+
+    /** Lanes 0 to 3 of a sample's read: the even channel's taps t and u, then
+        the odd channel's, which runs a quarter cycle behind.
     */
     template <typename LanesType>
     struct TapLanes
@@ -118,31 +132,82 @@ private:
         }
     };
 
-    /** The tap reads of a sample, faded by their windows: lanes as in TapLanes,
-        phase, window and write position per lane.
+    /** Where taps at phases taps (0 .. 1) read: 1 to 2 window + 1 samples behind
+        the write position, kept inside the memory.
     */
     template <typename LanesType, typename IntsType>
-    forcedinline LanesType fadedTaps (int pair, const TapLanes<LanesType>& lanes, const LanesType& phases,
-                                      const LanesType& windows, const IntsType& writePositions) const noexcept
+    forcedinline DelayReadPosition<LanesType> tapReadPositions (const IntsType& writePositions,
+                                                                const LanesType& taps,
+                                                                const LanesType& windows) const noexcept
     {
         using L = LanesType;
-        const L t = wrapUnit (phases + lanes.phaseOffset);
-        const L tap = select (lanes.isTapU, wrapUnit (t + 0.5f), t);
-        const L delays = maximum (L (2.0f), minimum (L (longestDelay), 2.0f * tap * windows + 1.0f));
-        const auto position = delayReadPosition (writePositions, memory.getLength(), delays);
-
-        constexpr auto pi = juce::MathConstants<float>::pi;
-        return memory.readCubic (pair, position, lanes.channelOfLane) * fastSin (pi * tap);
+        const L delays = maximum (L (2.0f), minimum (L (longestDelay), 2.0f * taps * windows + 1.0f));
+        return delayReadPosition (writePositions, memory.getLength(), delays);
     }
 
-    /** The blend of x and its reversed segment (the sum of a channel's two faded taps). */
-    static forcedinline float blend (float x, float fadedT, float fadedU, float mixAmount) noexcept
+    /** One tap of one channel over eight samples, faded by fades: lane i holds sample
+        7 - i of the run, the latest first. A tap runs backwards through the
+        memory at normal speed, so from lane to lane its read usually moves on
+        by one frame: its four frames are then four loads of consecutive
+        samples instead of gathers.
+    */
+    template <typename LanesType, typename IntsType>
+    forcedinline LanesType fadedTapRun (int row, const IntsType& writePositions, const LanesType& taps,
+                                        const LanesType& windows, const LanesType& fades) const noexcept
     {
-        const float reversed = (fadedT + fadedU) * 1.14f;
-        return x + mixAmount * (reversed - x);
+        using L = LanesType;
+        const auto position = tapReadPositions (writePositions, taps, windows);
+        const int first = position.index[0];
+        L frames[4];
+
+        if (allLanes (position.index == first + laneIndicesOf (taps)))
+        {
+            const float* before = memory.frame (row, first - 1);
+
+            for (int k = 0; k < 4; ++k)
+                frames[k] = L::load (before + k);
+        }
+        else
+        {
+            for (int k = 0; k < 4; ++k)
+                frames[k] = memory.template gather<L> (row, position.index, k - 1, IntsType (0));
+        }
+
+        return cubicHermite (frames[0], frames[1], frames[2], frames[3], position.fraction) * fades;
     }
 
-    DelayMemory<2> memory;
+    /** A channel's reversed segment: the sum of its two faded taps, made up for the crossfade. */
+    template <typename Value>
+    static forcedinline Value segmentOf (const Value& fadedT, const Value& fadedU) noexcept
+    {
+        return (fadedT + fadedU) * 1.14f;
+    }
+
+    /** The blend of x and its reversed segment. */
+    template <typename Value>
+    static forcedinline Value blend (const Value& x, const Value& segment, const Value& mixAmount) noexcept
+    {
+        return x + mixAmount * (segment - x);
+    }
+
+    /** Where no sample of a stretch is reversed: numSamples steps of the window glide and the phase. */
+    void advanceWindowAndPhase (int numSamples) noexcept;
+
+    /** numSamples steps of the window glide and the phase, the values before
+        each step in phases and windows; then on to numValues values on copies
+        (lanes past a stretch).
+    */
+    void glideWindowAndPhase (float* phases, float* windows, int numSamples, int numValues) noexcept;
+
+    /** One run of eight samples of a channel pair (rows row and row + 1) in
+        place, count of them in the channels, with the mix, phase and window
+        of each sample.
+    */
+    template <typename LanesType>
+    forcedinline void processRun (int row, float* const (&samples)[2], int count, const float* mixes,
+                                  const float* phases, const float* windows, int firstWritePosition) noexcept;
+
+    DelayMemory<1> memory;     // a row per channel
     float longestDelay = 0.0f; // length - 4
     double sampleRate = 44100.0;
     float window = 0.0f;
@@ -154,72 +219,105 @@ private:
 };
 
 template <typename LanesType>
-void ReverseEngine::processStretch (float* const* channels, int numChannels, int numSamples) noexcept
+forcedinline void ReverseEngine::processRun (int row, float* const (&samples)[2], int count,
+                                             const float* mixes, const float* phases, const float* windows,
+                                             int firstWritePosition) noexcept
 {
     using L = LanesType;
     using Ints = decltype (laneIndicesOf (L{}));
+    const L mixesOfRun = L::load (mixes);
+    const auto reversing = mixesOfRun > 1.0e-5f;
 
-    // The stage's glides, sample by sample (one more, so samples go in twos).
-    float mixes[maxStretch + 1], phases[maxStretch + 1], windows[maxStretch + 1];
-    bool anyReversed = false;
+    if (!anyLane (reversing))
+        return;
 
-    for (int i = 0; i < numSamples; ++i)
+    // The taps read with the latest sample in lane 0 (see fadedTapRun): lane i takes lane i ^ 7, which is 7 -
+    // i.
+    const auto latestFirst = [] (const L& x) { return swapNeighbours (swapPairs (swapHalves (x))); };
+    const L phasesOfRun = latestFirst (L::load (phases)), windowsOfRun = latestFirst (L::load (windows));
+    const Ints unwrapped = (firstWritePosition + runLength - 1) - laneIndicesOf (L{});
+    const Ints writePositions =
+        select (unwrapped < memory.getLength(), unwrapped, unwrapped - memory.getLength());
+
+    for (int c = 0; c < 2; ++c)
     {
-        mixes[i] = mix;
-        phases[i] = phase;
-        windows[i] = window;
-        anyReversed = anyReversed || mix > 1.0e-5f;
-        stepGlides();
+        const L t = wrapUnit (phasesOfRun + (c == 0 ? 0.0f : 0.25f));
+        // The fades: sin (pi t), and for tap u half a cycle on, |cos (pi t)|, from one evaluation.
+        const auto fades = crossfadeWindows (t);
+        const L segment = latestFirst (segmentOf (
+            fadedTapRun (row + c, writePositions, t, windowsOfRun, fades.sine),
+            fadedTapRun (row + c, writePositions, wrapUnit (t + 0.5f), windowsOfRun, fades.cosine)));
+
+        float padded[runLength]{};
+
+        if (count < runLength)
+            std::copy (samples[c], samples[c] + count, padded);
+
+        const L x = L::load (count < runLength ? padded : samples[c]);
+        const L y = select (reversing, blend (x, segment, mixesOfRun), x);
+
+        if (count < runLength)
+        {
+            y.store (padded);
+            std::copy (padded, padded + count, samples[c]);
+        }
+        else
+        {
+            y.store (samples[c]);
+        }
+    }
+}
+
+template <typename LanesType>
+void ReverseEngine::processStretch (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    using L = LanesType;
+    static_assert (L::size == runLength);
+    const int numRows = std::min (numChannels / 2 * 2, memory.getNumRows());
+
+    // Every input of the stretch is recorded first: each read reaches at
+    // least two samples back and never as far as the samples still to come.
+    for (int k = 0; k < numRows; ++k)
+        memory.writeSpan (k, channels[k], numSamples);
+
+    // Nothing to hear: the mix stays at or below 1e-5 (a settled ramp gives its target at every step).
+    if (!mixRamp.isSmoothing() && mix <= 1.0e-5f && mixRamp.getTargetValue() <= 1.0e-5f)
+    {
+        mix = mixRamp.getTargetValue();
+        advanceWindowAndPhase (numSamples);
+        memory.advance (numSamples);
+        return;
     }
 
-    mixes[numSamples] = mix;
-    phases[numSamples] = phase;
-    windows[numSamples] = window;
+    // The stage's glides, sample by sample, on to whole runs of eight (the
+    // values past the stretch only fill the lanes of its last run).
+    const int numValues = (numSamples + runLength - 1) / runLength * runLength;
+    float mixes[maxStretch + runLength]{}, phases[maxStretch + runLength], windows[maxStretch + runLength];
+    int i = 0;
 
-    const TapLanes<L> lanes;
-    const auto secondSample = (laneIndicesOf (L{}) & 4) == 4;
-    const int numPairs = std::min (numChannels / 2, memory.getNumRows());
-
-    for (int pair = 0; pair < numPairs; ++pair)
+    for (; i < numSamples && mixRamp.isSmoothing(); ++i)
     {
-        float* even = channels[2 * pair];
-        float* odd = channels[2 * pair + 1];
+        mixes[i] = mix;
+        mix = mixRamp.getNextValue();
+    }
 
-        // Every input of the stretch is recorded first: each read reaches at
-        // least two samples back and never as far as the samples still to come.
-        float frames[2 * maxStretch];
+    if (i < numSamples)
+    {
+        // A settled ramp gives its target at every step.
+        mixes[i] = mix;
+        mix = mixRamp.getTargetValue();
+        std::fill (mixes + i + 1, mixes + numSamples, mix);
+    }
 
-        for (int i = 0; i < numSamples; ++i)
+    glideWindowAndPhase (phases, windows, numSamples, numValues);
+
+    for (int row = 0; row < numRows; row += 2)
+    {
+        for (int start = 0; start < numSamples; start += runLength)
         {
-            frames[2 * i] = even[i];
-            frames[2 * i + 1] = odd[i];
-        }
-
-        memory.writeSpan (pair, frames, numSamples);
-
-        if (!anyReversed)
-            continue;
-
-        for (int i = 0; i < numSamples; i += 2)
-        {
-            int writePositions[2]{memory.getWritePosition() + i, memory.getWritePosition() + i + 1};
-
-            for (auto& position : writePositions)
-                position -= position >= memory.getLength() ? memory.getLength() : 0;
-
-            const auto faded =
-                fadedTaps (pair, lanes, select (secondSample, L (phases[i + 1]), L (phases[i])),
-                           select (secondSample, L (windows[i + 1]), L (windows[i])),
-                           select (secondSample, Ints (writePositions[1]), Ints (writePositions[0])));
-
-            for (int s = 0; s < 2 && i + s < numSamples; ++s)
-            {
-                if (mixes[i + s] > 1.0e-5f)
-                {
-                    even[i + s] = blend (even[i + s], faded[4 * s], faded[4 * s + 1], mixes[i + s]);
-                    odd[i + s] = blend (odd[i + s], faded[4 * s + 2], faded[4 * s + 3], mixes[i + s]);
-                }
-            }
+            float* const samples[2]{channels[row] + start, channels[row + 1] + start};
+            processRun<L> (row, samples, std::min (runLength, numSamples - start), mixes + start,
+                           phases + start, windows + start, memory.getWritePosition() + start);
         }
     }
 

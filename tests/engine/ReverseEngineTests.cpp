@@ -105,35 +105,40 @@ TEST (ReverseEngine, PlaysThePrecedingWindowBackwards)
 TEST (ReverseEngine, StretchesMatchSampleBySampleProcessing)
 {
     // Two channel pairs through switching on and off (the mix ramps) and
-    // window glides, in stretches of every length up to the most.
-    ReverseEngine byStretches, bySamples;
-
-    for (auto* reverser : {&byStretches, &bySamples})
+    // window glides, in stretches of every length up to the most; at 8 kHz
+    // the memory wraps around during the run.
+    for (const double sampleRate : {48000.0, 8000.0})
     {
-        reverser->prepare (48000.0, 4);
-        reverser->setWindowFromSize (0.2f, true);
-    }
+        SCOPED_TRACE (sampleRate);
+        ReverseEngine byStretches, bySamples;
 
-    testing_helpers::expectStretchesMatchSamples (
-        4, 60000, ReverseEngine::maxStretch,
-        [&] (float* const* channels, int numSamples)
-        { byStretches.processStretch<Lanes> (channels, 4, numSamples); },
-        [&] (float* const* channels, int i)
+        for (auto* reverser : {&byStretches, &bySamples})
         {
-            bySamples.processPair<Lanes> (0, channels[0][i], channels[1][i]);
-            bySamples.processPair<Lanes> (1, channels[2][i], channels[3][i]);
-            bySamples.advance();
-        },
-        [&] (int stretch)
-        {
-            for (auto* reverser : {&byStretches, &bySamples})
+            reverser->prepare (sampleRate, 4);
+            reverser->setWindowFromSize (0.2f, true);
+        }
+
+        testing_helpers::expectStretchesMatchSamples (
+            4, 60000, ReverseEngine::maxStretch,
+            [&] (float* const* channels, int numSamples)
+            { byStretches.processStretch<Lanes> (channels, 4, numSamples); },
+            [&] (float* const* channels, int i)
             {
-                if (stretch % 150 == 10)
-                    reverser->setActive (stretch % 300 == 10, false);
+                bySamples.processPair<Lanes> (0, channels[0][i], channels[1][i]);
+                bySamples.processPair<Lanes> (1, channels[2][i], channels[3][i]);
+                bySamples.advance();
+            },
+            [&] (int stretch)
+            {
+                for (auto* reverser : {&byStretches, &bySamples})
+                {
+                    if (stretch % 150 == 10)
+                        reverser->setActive (stretch % 300 == 10, false);
 
-                if (stretch % 200 == 0)
-                    reverser->setWindowFromSize (stretch % 400 == 0 ? 3.0f : 0.4f, false);
-            }
-        });
+                    if (stretch % 200 == 0)
+                        reverser->setWindowFromSize (stretch % 400 == 0 ? 3.0f : 0.4f, false);
+                }
+            });
+    }
 }
 } // namespace
