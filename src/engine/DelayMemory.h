@@ -312,15 +312,20 @@ public:
         return readCubic (rowIndex, position, laneSamples (position.index));
     }
 
-    /** The two frames of the last linear read in a memory of frames of eight, kept by its caller between
-     * reads. */
+    /** Where kept readers start: far from anywhere a read can land, so that
+        their first read loads every frame.
+    */
+    static constexpr int32_t noReadYet = -(1 << 30);
+
+    /** The two frames of the last linear read in a memory of frames of eight,
+        kept by its caller between reads.
+    */
     template <typename LanesType>
     struct LinearTaps
     {
         using Ints = decltype (truncateToInts (LanesType{}));
 
-        // Where the last read landed; before the first, far from anywhere a read can land.
-        Ints index = Ints::broadcast (-(1 << 30));
+        Ints index = Ints::broadcast (noReadYet); // where the last read landed
         LanesType before, after;
     };
 
@@ -358,8 +363,7 @@ public:
     {
         using Ints = decltype (truncateToInts (LanesType{}));
 
-        // Where the last read landed; before the first, far from anywhere a read can land.
-        Ints index = Ints::broadcast (-(1 << 30));
+        Ints index = Ints::broadcast (noReadYet); // where the last read landed
         LanesType frames[4];
         LanesType nextFrame;
     };
