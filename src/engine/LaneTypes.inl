@@ -397,6 +397,46 @@ struct Lanes
 #endif
     }
 
+    /** base[indices[i] + k] in lane i of runs[k], k = 0 .. 3: a run of four
+        floats per lane. With sixteen lanes in one register, each run is one
+        128-bit load and the four registers one transpose, where a gather
+        would load all 64 floats one by one.
+    */
+    static forcedinline void gatherRunsOfFour (const float* base, const LaneInts& indices,
+                                               Lanes (&runs)[4]) noexcept
+    {
+#if TALVENORISCO_PART_BYTES == 64
+        alignas (64) int32_t at[16];
+        _mm512_store_si512 (at, (__m512i)indices.part[0]);
+
+        // Block b of rows[r] holds the run of lane 4 b + r.
+        __m512 rows[4];
+
+        for (int r = 0; r < 4; ++r)
+        {
+            auto row = _mm512_castps128_ps512 (_mm_loadu_ps (base + at[r]));
+            row = _mm512_insertf32x4 (row, _mm_loadu_ps (base + at[r + 4]), 1);
+            row = _mm512_insertf32x4 (row, _mm_loadu_ps (base + at[r + 8]), 2);
+            rows[r] = _mm512_insertf32x4 (row, _mm_loadu_ps (base + at[r + 12]), 3);
+        }
+
+        // A 4 x 4 transpose within each block puts element k of every run in runs[k].
+        const auto pd = [] (__m512 x) { return _mm512_castps_pd (x); };
+        const auto ps = [] (__m512d x) { return (FloatPart)_mm512_castpd_ps (x); };
+        const auto low01 = _mm512_unpacklo_ps (rows[0], rows[1]);
+        const auto high01 = _mm512_unpackhi_ps (rows[0], rows[1]);
+        const auto low23 = _mm512_unpacklo_ps (rows[2], rows[3]);
+        const auto high23 = _mm512_unpackhi_ps (rows[2], rows[3]);
+        runs[0].part[0] = ps (_mm512_unpacklo_pd (pd (low01), pd (low23)));
+        runs[1].part[0] = ps (_mm512_unpackhi_pd (pd (low01), pd (low23)));
+        runs[2].part[0] = ps (_mm512_unpacklo_pd (pd (high01), pd (high23)));
+        runs[3].part[0] = ps (_mm512_unpackhi_pd (pd (high01), pd (high23)));
+#else
+        for (int k = 0; k < 4; ++k)
+            runs[k] = gather (base + k, indices);
+#endif
+    }
+
     forcedinline float operator[] (int lane) const noexcept
     {
         return part[lane / lanesPerPart][lane % lanesPerPart];

@@ -55,7 +55,7 @@ void ShimmerBank::prepare (double newSampleRate, int newNumChannels, const float
         for (int h = 0; h < numHeads; ++h)
             lowpass1[slot][h] = lowpass2[slot][h] = dcPrevIn[slot][h] = dcOut[slot][h] = 0.0f;
 
-    memory.prepare (std::max (8, (int)(0.35f * fs)), numChannels);
+    memory.prepare (std::max (8, (int)(0.35f * fs)), numChannels * numHeads);
 }
 
 void ShimmerBank::setSemitones (int head, float value) noexcept

@@ -30,8 +30,8 @@ float shimmerPhaseIncrement (float driftCents, float semitones, float window) no
     windows that are silent where a tap's delay jumps; a slow random drift of
     a few cents keeps the heads from locking, and a pitch-dependent DC blocker
     and double low-pass band-limit the result. Every per-head value is stored
-    column-wise and the memory holds frames of eight, so one call handles the
-    eight lines of a channel as eight lanes.
+    column-wise, so one call handles the eight lines of a channel as eight
+    lanes; the memory holds a row per head and channel.
 */
 class ShimmerBank
 {
@@ -128,7 +128,7 @@ private:
     struct TapReads
     {
         using Ints = decltype (truncateToInts (LanesType{}));
-        const float* row;
+        const float* firstRow;
         Ints newestSamples;
         LanesType writePosition;
     };
@@ -137,29 +137,30 @@ private:
     forcedinline TapReads<LanesType> tapReadsOf (int channel) const noexcept
     {
         const int position = memory.getWritePosition();
-        const auto lanes = memory.laneSamples (typename TapReads<LanesType>::Ints{});
-        return {memory.frame (channel, 0), lanes + position * 8, LanesType ((float)position)};
+        const auto rows = laneIndicesOf (typename TapReads<LanesType>::Ints{}) * memory.getRowStride();
+        return {memory.frame (channel * numHeads, 0), rows + position, LanesType ((float)position)};
     }
 
     /** A four-point cubic read, lane by lane, delays (0 .. one window)
-        behind the newest frame. The frame at or before the read point lies
-        ceil (delay) frames back and the read point ceil (delay) - delay after
-        it: the same frame and fraction as splitting the delay into whole
-        frames and a rest, in fewer steps.
+        behind the newest sample. The sample at or before the read point lies
+        ceil (delay) samples back and the read point ceil (delay) - delay after
+        it: the same sample and fraction as splitting the delay into whole
+        samples and a rest, in fewer steps. A lane's four points lie side by
+        side in its head's row.
     */
     template <typename LanesType>
     forcedinline LanesType readTap (const TapReads<LanesType>& reads, const LanesType& delays) const noexcept
     {
         using L = LanesType;
-        const L framesBack = roundUp (delays);
-        const L fraction = framesBack - delays;
-        auto samples = reads.newestSamples - truncateToInts (framesBack * 8.0f);
+        const L samplesBack = roundUp (delays);
+        const L fraction = samplesBack - delays;
+        auto samples = reads.newestSamples - truncateToInts (samplesBack);
 
         // Reads from before the start of the memory wrap round to its end.
-        samples = samples + select (framesBack > reads.writePosition, memory.getLength() * 8, 0);
-        return cubicInterpolation (L::gather (reads.row - 8, samples), L::gather (reads.row, samples),
-                                   L::gather (reads.row + 8, samples), L::gather (reads.row + 16, samples),
-                                   fraction);
+        samples = samples + select (samplesBack > reads.writePosition, memory.getLength(), 0);
+        L points[4];
+        L::gatherRunsOfFour (reads.firstRow - 1, samples, points);
+        return cubicInterpolation (points[0], points[1], points[2], points[3], fraction);
     }
 
     /** The taps' crossfade windows, constant power and half a period apart:
@@ -213,8 +214,9 @@ private:
     void updateDrifts() noexcept;
     void updatePhaseIncrement (int head) noexcept;
 
-    // Row c holds the eight heads' memories of channel c, head h in lane h.
-    DelayMemory<8> memory;
+    // Row 8 c + h holds head h's memory of channel c, so that the four
+    // points of a tap's cubic lie side by side.
+    DelayMemory<1> memory;
     int numChannels = 0;
     double sampleRate = 44100.0;
 
@@ -244,7 +246,9 @@ forcedinline LanesType ShimmerBank::process (int channel, const LanesType& in) n
         return in;
 
     // Written before reading, so a read delay of 0 returns the new sample.
-    memory.writeFrame (channel, in);
+    alignas (64) float written[L::size];
+    in.store (written);
+    memory.writeAcrossRows (channel * numHeads, written, L::size);
 
     // Odd channels run a quarter period later, so left and right crossfade at
     // different points (even ones add nothing: the phase is never -0). A
