@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The engine's sample loop, a stretch of at most 32 samples at a time: the
+// The engine's sample loop, a stretch of at most 128 samples at a time: the
 // input stages that never hear the tank run over the whole stretch first;
 // then, sample by sample, the glides, the modulation and the drive step and
 // the tank step of every channel (in stereo each sample's line writes overlap

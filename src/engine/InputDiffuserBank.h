@@ -16,7 +16,7 @@ public:
     static constexpr int numStages = 4;
 
     /** The most samples processStretch takes at once. */
-    static constexpr int maxStretch = 32;
+    static constexpr int maxStretch = 128;
 
     /** Allocates and clears length samples per stage and channel (not on the audio thread). */
     void prepare (int newLength, int numChannels);

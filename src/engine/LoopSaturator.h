@@ -103,7 +103,7 @@ public:
     void setDrive (float amount, bool immediately) noexcept;
 
     /** The most samples glideAhead runs at once. */
-    static constexpr int maxStretch = 32;
+    static constexpr int maxStretch = 128;
 
     /** Runs the drive glide of the next numSamples ticks (at most maxStretch)
         now, evaluating the drive law of their samples eight at a time; those

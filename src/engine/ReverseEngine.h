@@ -61,7 +61,7 @@ public:
     }
 
     /** The most samples processStretch takes at once. */
-    static constexpr int maxStretch = 32;
+    static constexpr int maxStretch = 128;
 
     /** processStretch's samples side by side: the lanes of a value. */
     static constexpr int runLength = 8;
