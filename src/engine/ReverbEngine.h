@@ -296,8 +296,9 @@ private:
 
     /** Samples the input stages run ahead of the tank at a time. Each
         stretch starts the tank's chain of dependent steps afresh, so long
-        stretches keep the processor busy; below 32 kHz the input diffusers'
-        shortest delay is shorter than a stretch and they run with the tank.
+        stretches keep the processor busy; at 22.05 kHz and below the input
+        diffusers' shortest delay is shorter than a stretch, so there they
+        run with the tank.
     */
     static constexpr int scratchLength = InputDiffuserBank::maxStretch;
     static_assert (scratchLength == ReverseEngine::maxStretch && scratchLength == LoopSaturator::maxStretch);
