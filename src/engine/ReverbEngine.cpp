@@ -286,15 +286,22 @@ void ReverbEngine::watchTank (const RestConditions& now, bool quietBlock, int nu
     }
 
     // The memories whose every frame the tank's silent input writes; the
-    // shimmer heads' and the reverse memory only count while heard.
-    float peak =
-        std::max ({fdnLines.peakOfLatestWrites (numSamples), loopDiffusers.peakOfLatestWrites (numSamples),
-                   inputDiffusers.peakOfLatestWrites (numSamples)});
+    // shimmer heads' and the reverse memory only count while heard. A value
+    // above the decaying floor stops the look: the block is not quiet,
+    // however loud the rest.
+    float peak = fdnLines.peakOfLatestWrites (numSamples);
+    const auto quietSoFar = [&peak] { return peak <= tank_rest::decayingFloor; };
 
-    if (now.shimmerOn)
+    if (quietSoFar())
+        peak = std::max (peak, loopDiffusers.peakOfLatestWrites (numSamples));
+
+    if (quietSoFar())
+        peak = std::max (peak, inputDiffusers.peakOfLatestWrites (numSamples));
+
+    if (now.shimmerOn && quietSoFar())
         peak = std::max (peak, shimmerHeads.peakOfLatestWrites (numSamples));
 
-    if (now.reverseOn)
+    if (now.reverseOn && quietSoFar())
         peak = std::max (peak, reverser.peakOfLatestWrites (numSamples));
 
     quietCounter.addSilentBlock (numSamples, peak);
