@@ -137,6 +137,9 @@ public:
             changes.law = true;
         }
 
+        if (changes.law && (law.emphasis > asymmetryThreshold) != asymmetric)
+            updateAsymmetry();
+
         // Counting modulo 16 keeps the same update points without ever overflowing.
         tickCount = (tickCount + 1) & 15;
 
@@ -150,13 +153,13 @@ public:
     }
 
     /** What every cell reads for one sample, the same for all channels: the
-        drive law's amounts, the coefficients, the asymmetry and the sag.
+        drive law's amounts, the coefficients and the sag.
     */
     template <typename LanesType>
     struct SampleConstants
     {
         LanesType emphasisCoeff, emphasis, preGain, attackCoeff, sagBase, postGain, sagGain, darkeningGain,
-            body, dcPole, bodyCoeff, toneCoeff, asymmetry, release;
+            body, dcPole, bodyCoeff, toneCoeff, release;
     };
 
     /** The constants of this sample, for every channel's process. */
@@ -195,10 +198,6 @@ public:
             k.sagBase = L (0.7f * sagEnvelope);
             k.release = releaseCoeff * L::loadRepeated (releaseScale);
         }
-
-        // Signal-dependent asymmetry for even harmonics, only while the emphasis is on.
-        if (changes.law || changes.walks)
-            k.asymmetry = law.emphasis > 1.0e-4f ? L::loadRepeated (bias) + L::loadRepeated (walk) : L (0.0f);
     }
 
     /** One sample of every line's recirculating signal on a channel (lane i
@@ -293,6 +292,12 @@ private:
     /** One step of the cells' random walks and of the sag envelope towards the envelopes' mean. */
     void updateWalks (float sumOfEnvelopes) noexcept;
 
+    /** The emphasis above which the cells bend asymmetrically. */
+    static constexpr float asymmetryThreshold = 1.0e-4f;
+
+    /** The cells' asymmetry for the law and walks now. */
+    void updateAsymmetry() noexcept;
+
     double sampleRate = 44100.0;
 
     // Coefficients, the same for every cell.
@@ -308,6 +313,12 @@ private:
     alignas (32) float walk[numCells]{};
     alignas (32) float releaseScale[numCells]{};
     uint32_t noiseState[numCells]{};
+
+    // Signal-dependent asymmetry for even harmonics, only while the emphasis
+    // is on: bias plus walk, or 0. Kept here, not among the sample constants,
+    // as it changes only with the walks and when the emphasis turns on or off.
+    alignas (32) float asymmetry[numCells]{};
+    bool asymmetric = false;
 
     CellStates states{};
 
@@ -403,7 +414,7 @@ forcedinline LanesType LoopSaturator::process (int channel, const LanesType& in,
 
     // The asymmetry: even harmonics.
     const L vSquared = v * v;
-    v = v + k.asymmetry * vSquared / (vSquared + 1.0f);
+    v = v + L::loadRepeated (asymmetry) * vSquared / (vSquared + 1.0f);
 
     auto previousIn = L::load (s.adaaPrevIn[parity]);
     auto previousRoot = L::load (s.adaaPrevRoot[parity]);

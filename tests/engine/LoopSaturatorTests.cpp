@@ -160,6 +160,60 @@ TEST (LoopSaturator, GlidingAheadGivesEachTickTheLawOfGlidingSampleBySample)
     }
 }
 
+TEST (LoopSaturator, AsymmetryTurnsOnWithTheFirstSampleOfEmphasis)
+{
+    // Without emphasis (FEEDBACK up to 0.5) the cells have no asymmetry and
+    // answer a mirrored input with the mirrored output; from the first sample
+    // whose drive law has the emphasis on they bend, whether the drive glides
+    // sample by sample or ahead.
+    for (const bool gliding : {false, true})
+    {
+        auto up = makeSaturator (0.3f);
+        auto mirrored = makeSaturator (0.3f);
+        auto bySample = makeSaturator (0.3f);
+        bool bent = false;
+
+        // Seven ticks first, so the emphasis turns on away from the walks'
+        // update (every 16th tick), which would bring the asymmetry anyway.
+        for (auto* saturator : {&up, &mirrored, &bySample})
+        {
+            for (int n = 0; n < 7; ++n)
+                saturator->tick();
+
+            saturator->setDrive (0.6f, false);
+        }
+
+        for (int n = 0; n < 4000; n += LoopSaturator::maxStretch)
+        {
+            if (gliding)
+            {
+                up.glideAhead<Lanes> (LoopSaturator::maxStretch);
+                mirrored.glideAhead<Lanes> (LoopSaturator::maxStretch);
+            }
+
+            for (int i = 0; i < LoopSaturator::maxStretch; ++i)
+            {
+                up.tick();
+                mirrored.tick();
+                bySample.tick();
+
+                const auto x = Lanes (0.4f * std::sin (0.01f * (float)(n + i)));
+                const auto y = processLanes (up, 0, x);
+                const auto yMirrored = processLanes (mirrored, 0, -x);
+
+                for (int k = 0; k < Lanes::size; ++k)
+                    bent = bent || y[k] != -yMirrored[k];
+
+                const bool emphasisOn =
+                    LoopSaturator::evaluateDriveLaw (bySample.getDrive()).emphasis > 1.0e-4f;
+                ASSERT_EQ (bent, emphasisOn) << "gliding ahead " << gliding << " sample " << n + i;
+            }
+        }
+
+        EXPECT_TRUE (bent);
+    }
+}
+
 // Any finite input, however large, leaves the cell below 0.995 and finite.
 TEST (LoopSaturator, OutputStaysBelowTheClipBoundForAnyInput)
 {
