@@ -124,32 +124,27 @@ public:
     */
     forcedinline Changes tick() noexcept
     {
-        Changes changes;
-
-        if (aheadNext < aheadCount)
-        {
-            law = lawAhead (aheadNext++);
-            changes.law = true;
-        }
-        else if (drive != driveTarget)
+        if (aheadNext >= aheadCount && drive != driveTarget)
         {
             glideDrive();
-            changes.law = true;
+            return tickAfterLaw (true);
         }
 
-        if (changes.law && (law.emphasis > asymmetryThreshold) != asymmetric)
-            updateAsymmetry();
+        return tickAhead();
+    }
 
-        // Counting modulo 16 keeps the same update points without ever overflowing.
-        tickCount = (tickCount + 1) & 15;
+    /** tick() for the samples of a stretch that glideAhead ran for: it took
+        the glide to the stretch's end or to the target, so no tick of the
+        stretch needs to look at it.
+    */
+    forcedinline Changes tickAhead() noexcept
+    {
+        const bool glided = aheadNext < aheadCount;
 
-        if (tickCount == 0)
-        {
-            updateWalks (envelopeSum());
-            changes.walks = true;
-        }
+        if (glided)
+            law = lawAhead (aheadNext++);
 
-        return changes;
+        return tickAfterLaw (glided);
     }
 
     /** What every cell reads for one sample, the same for all channels: the
@@ -266,6 +261,29 @@ private:
         const auto knee = 0.85f + 0.145f * q / (q + 0.145f);
         const auto clipped = select (o >= 0.0f, knee, -knee);
         return select (aboveKnee, clipped, o);
+    }
+
+    /** The rest of a tick, after the drive law moved on or not: the
+        asymmetry, and every 16th tick the walks and the sag.
+    */
+    forcedinline Changes tickAfterLaw (bool lawChanged) noexcept
+    {
+        Changes changes;
+        changes.law = lawChanged;
+
+        if (lawChanged && (law.emphasis > asymmetryThreshold) != asymmetric)
+            updateAsymmetry();
+
+        // Counting modulo 16 keeps the same update points without ever overflowing.
+        tickCount = (tickCount + 1) & 15;
+
+        if (tickCount == 0)
+        {
+            updateWalks (envelopeSum());
+            changes.walks = true;
+        }
+
+        return changes;
     }
 
     /** One step of the 20 ms drive glide, without the law. */

@@ -160,6 +160,50 @@ TEST (LoopSaturator, GlidingAheadGivesEachTickTheLawOfGlidingSampleBySample)
     }
 }
 
+TEST (LoopSaturator, TicksOfAStretchGlidedAheadAreTicksGlidingSampleBySample)
+{
+    // The sample loop's stretches are at most maxStretch long and take every
+    // tick with tickAhead, which never steps the glide itself: glideAhead ran
+    // it far enough. Laws, constants and output bit for bit those of tick().
+    auto ahead = makeSaturator (0.2f);
+    auto bySample = makeSaturator (0.2f);
+    auto constants = ahead.sampleConstants<Lanes>();
+    int stretchLength = 1;
+    int n = 0;
+
+    for (const float target : {1.2f, 0.3f, 0.75f, 0.75f, 1.05f, 0.0f})
+    {
+        ahead.setDrive (target, false);
+        bySample.setDrive (target, false);
+
+        for (const int end = n + 3000; n < end; n += stretchLength)
+        {
+            stretchLength = stretchLength % LoopSaturator::maxStretch + 1;
+            ahead.glideAhead<Lanes> (stretchLength);
+
+            for (int i = 0; i < stretchLength; ++i)
+            {
+                const auto changes = ahead.tickAhead();
+                const auto expectedChanges = bySample.tick();
+                ahead.updateSampleConstants (constants, changes);
+                const auto x = Lanes (0.7f * std::sin (0.003f * (float)(n + i)));
+                const auto y = ahead.process (0, x, constants);
+                const auto expected = processLanes (bySample, 0, x);
+
+                ASSERT_EQ (changes.law, expectedChanges.law) << "target " << target << " sample " << n + i;
+                ASSERT_EQ (changes.walks, expectedChanges.walks);
+                ASSERT_EQ (bitsOf (ahead.getLoopGainFactor()), bitsOf (bySample.getLoopGainFactor()))
+                    << "sample " << n + i;
+                ASSERT_TRUE (sameConstants (constants, bySample.sampleConstants<Lanes>()))
+                    << "sample " << n + i;
+
+                for (int k = 0; k < Lanes::size; ++k)
+                    ASSERT_EQ (bitsOf (y[k]), bitsOf (expected[k])) << "sample " << n + i << " lane " << k;
+            }
+        }
+    }
+}
+
 TEST (LoopSaturator, AsymmetryTurnsOnWithTheFirstSampleOfEmphasis)
 {
     // Without emphasis (FEEDBACK up to 0.5) the cells have no asymmetry and
