@@ -40,6 +40,12 @@ forcedinline DelayReadPosition<Value> delayReadPosition (const WritePosition& wr
     return {index, framesBack - delay};
 }
 
+/** The largest of the bits of numValues floats with their signs cleared (a
+    NaN's included): the largest magnitude's bits. Vectorised, with AVX2 where the
+    processor has it (DelayMemory.cpp).
+*/
+uint32_t largestMagnitudeBits (const float* values, int numValues) noexcept;
+
 /** The circular memory of a delay stage: rows of length frames that share
     one write position, moved on once per sample after every row is written.
     A frame holds what one sample of the stage writes: the two samples of a
@@ -423,23 +429,19 @@ public:
 private:
     static constexpr int numGuards = 1 + framesAfterEnd;
 
-    /** The largest magnitude of numValues values. */
+    /** The largest magnitude of numValues values; a NaN counts as none. */
     static float peakOf (const float* values, int numValues) noexcept
     {
-        Lanes lanePeaks (0.0f);
-        int i = 0;
+        // Non-negative floats are ordered as their bits are; only a NaN lies above infinity's.
+        constexpr uint32_t infinityBits = 0x7f800000u;
+        const uint32_t largest = largestMagnitudeBits (values, numValues);
 
-        for (; i + Lanes::size <= numValues; i += Lanes::size)
-            lanePeaks = maximum (lanePeaks, absolute (Lanes::load (values + i)));
+        if (largest <= infinityBits)
+            return floatsFromBits ((int32_t)largest);
 
-        alignas (32) float peaks[Lanes::size];
-        lanePeaks.store (peaks);
         float peak = 0.0f;
 
-        for (const float lanePeak : peaks)
-            peak = std::max (peak, lanePeak);
-
-        for (; i < numValues; ++i)
+        for (int i = 0; i < numValues; ++i)
             peak = std::max (peak, std::abs (values[i]));
 
         return peak;

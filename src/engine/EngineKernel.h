@@ -448,7 +448,7 @@ forcedinline void ReverbEngine::nextWriteInputs (WriteInputs<LanesType>& in, Str
     smoothedMix += (settings.mix - smoothedMix) * paramSmoothingCoeff;
     smoothedDecay += (settings.decay - smoothedDecay) * paramSmoothingCoeff;
 
-    saturator.updateSampleConstants (in.saturation, saturator.tick());
+    saturator.updateSampleConstants (in.saturation, saturator.tickAhead());
 
     const float f = stretch.freeze[i];
     in.freeze = f;

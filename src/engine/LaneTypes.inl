@@ -166,40 +166,65 @@ TALVENORISCO_LANE_INT_COMPARISON (<)
 TALVENORISCO_LANE_INT_COMPARISON (==)
 #undef TALVENORISCO_LANE_INT_COMPARISON
 
+/** One bit per lane of one part of a comparison's mask. */
+forcedinline int partBits (const IntPart& mask) noexcept
+{
+#if TALVENORISCO_PART_BYTES == 64
+    return _mm512_test_epi32_mask ((__m512i)mask, (__m512i)mask);
+#elif TALVENORISCO_PART_BYTES == 32
+    return _mm256_movemask_ps ((__m256)mask);
+#elif defined(__SSE2__)
+    return _mm_movemask_ps ((__m128)mask);
+#else
+    int bits = 0;
+
+    for (int i = 0; i < lanesPerPart; ++i)
+        bits |= (mask[i] != 0 ? 1 : 0) << i;
+
+    return bits;
+#endif
+}
+
 /** One bit per lane of a comparison's mask, lane i in bit i. */
 forcedinline int laneBits (const LaneInts& mask) noexcept
 {
     int bits = 0;
 
     for (int p = 0; p < numParts; ++p)
-    {
-#if TALVENORISCO_PART_BYTES == 64
-        const int partBits = _mm512_test_epi32_mask ((__m512i)mask.part[p], (__m512i)mask.part[p]);
-#elif TALVENORISCO_PART_BYTES == 32
-        const int partBits = _mm256_movemask_ps ((__m256)mask.part[p]);
-#elif defined(__SSE2__)
-        const int partBits = _mm_movemask_ps ((__m128)mask.part[p]);
-#else
-        int partBits = 0;
-
-        for (int i = 0; i < lanesPerPart; ++i)
-            partBits |= (mask.part[p][i] != 0 ? 1 : 0) << i;
-#endif
-        bits |= partBits << (p * lanesPerPart);
-    }
+        bits |= partBits (mask.part[p]) << (p * lanesPerPart);
 
     return bits;
 }
 
-/** Whether a comparison held in every lane, or in any. */
+/** Whether a comparison held in every lane, or in any: one test of all
+    parts together (a lane of a mask is all ones or all zeros).
+*/
 forcedinline bool allLanes (const LaneInts& mask) noexcept
 {
-    return laneBits (mask) == (1 << numLanes) - 1;
+    IntPart all = mask.part[0];
+
+    for (int p = 1; p < numParts; ++p)
+        all &= mask.part[p];
+
+#if TALVENORISCO_PART_BYTES == 32
+    return _mm256_testc_ps ((__m256)all, (__m256)broadcastPart (-1));
+#else
+    return partBits (all) == (1 << lanesPerPart) - 1;
+#endif
 }
 
 forcedinline bool anyLane (const LaneInts& mask) noexcept
 {
-    return laneBits (mask) != 0;
+    IntPart any = mask.part[0];
+
+    for (int p = 1; p < numParts; ++p)
+        any |= mask.part[p];
+
+#if TALVENORISCO_PART_BYTES == 32
+    return !_mm256_testz_ps ((__m256)any, (__m256)any);
+#else
+    return partBits (any) != 0;
+#endif
 }
 
 forcedinline LaneInts operator~(const LaneInts& a) noexcept

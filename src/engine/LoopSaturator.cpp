@@ -60,6 +60,7 @@ void LoopSaturator::prepare (double newSampleRate) noexcept
     tickCount = 0;
     aheadCount = aheadNext = 0;
     law = evaluateDriveLaw (drive);
+    updateAsymmetry();
 }
 
 void LoopSaturator::setDrive (float amount, bool immediately) noexcept
@@ -71,6 +72,7 @@ void LoopSaturator::setDrive (float amount, bool immediately) noexcept
         aheadCount = aheadNext = 0;
         drive = driveTarget;
         law = evaluateDriveLaw (drive);
+        updateAsymmetry();
     }
 }
 
@@ -102,4 +104,11 @@ void LoopSaturator::updateWalks (float sumOfEnvelopes) noexcept
     (1.0f + 3.2f * walked).store (releaseScale);
 
     sagEnvelope = 0.96f * sagEnvelope + 0.04f * (sumOfEnvelopes * 0.125f);
+    updateAsymmetry();
+}
+
+void LoopSaturator::updateAsymmetry() noexcept
+{
+    asymmetric = law.emphasis > asymmetryThreshold;
+    (asymmetric ? Lanes::load (bias) + Lanes::load (walk) : Lanes (0.0f)).store (asymmetry);
 }

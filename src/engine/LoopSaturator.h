@@ -124,39 +124,37 @@ public:
     */
     forcedinline Changes tick() noexcept
     {
-        Changes changes;
-
-        if (aheadNext < aheadCount)
-        {
-            law = lawAhead (aheadNext++);
-            changes.law = true;
-        }
-        else if (drive != driveTarget)
+        if (aheadNext >= aheadCount && drive != driveTarget)
         {
             glideDrive();
-            changes.law = true;
+            return tickAfterLaw (true);
         }
 
-        // Counting modulo 16 keeps the same update points without ever overflowing.
-        tickCount = (tickCount + 1) & 15;
+        return tickAhead();
+    }
 
-        if (tickCount == 0)
-        {
-            updateWalks (envelopeSum());
-            changes.walks = true;
-        }
+    /** tick() for the samples of a stretch that glideAhead ran for: it took
+        the glide to the stretch's end or to the target, so no tick of the
+        stretch needs to look at it.
+    */
+    forcedinline Changes tickAhead() noexcept
+    {
+        const bool glided = aheadNext < aheadCount;
 
-        return changes;
+        if (glided)
+            law = lawAhead (aheadNext++);
+
+        return tickAfterLaw (glided);
     }
 
     /** What every cell reads for one sample, the same for all channels: the
-        drive law's amounts, the coefficients, the asymmetry and the sag.
+        drive law's amounts, the coefficients and the sag.
     */
     template <typename LanesType>
     struct SampleConstants
     {
         LanesType emphasisCoeff, emphasis, preGain, attackCoeff, sagBase, postGain, sagGain, darkeningGain,
-            body, dcPole, bodyCoeff, toneCoeff, asymmetry, release;
+            body, dcPole, bodyCoeff, toneCoeff, release;
     };
 
     /** The constants of this sample, for every channel's process. */
@@ -195,10 +193,6 @@ public:
             k.sagBase = L (0.7f * sagEnvelope);
             k.release = releaseCoeff * L::loadRepeated (releaseScale);
         }
-
-        // Signal-dependent asymmetry for even harmonics, only while the emphasis is on.
-        if (changes.law || changes.walks)
-            k.asymmetry = law.emphasis > 1.0e-4f ? L::loadRepeated (bias) + L::loadRepeated (walk) : L (0.0f);
     }
 
     /** One sample of every line's recirculating signal on a channel (lane i
@@ -269,6 +263,29 @@ private:
         return select (aboveKnee, clipped, o);
     }
 
+    /** The rest of a tick, after the drive law moved on or not: the
+        asymmetry, and every 16th tick the walks and the sag.
+    */
+    forcedinline Changes tickAfterLaw (bool lawChanged) noexcept
+    {
+        Changes changes;
+        changes.law = lawChanged;
+
+        if (lawChanged && (law.emphasis > asymmetryThreshold) != asymmetric)
+            updateAsymmetry();
+
+        // Counting modulo 16 keeps the same update points without ever overflowing.
+        tickCount = (tickCount + 1) & 15;
+
+        if (tickCount == 0)
+        {
+            updateWalks (envelopeSum());
+            changes.walks = true;
+        }
+
+        return changes;
+    }
+
     /** One step of the 20 ms drive glide, without the law. */
     forcedinline void stepDrive() noexcept
     {
@@ -293,6 +310,12 @@ private:
     /** One step of the cells' random walks and of the sag envelope towards the envelopes' mean. */
     void updateWalks (float sumOfEnvelopes) noexcept;
 
+    /** The emphasis above which the cells bend asymmetrically. */
+    static constexpr float asymmetryThreshold = 1.0e-4f;
+
+    /** The cells' asymmetry for the law and walks now. */
+    void updateAsymmetry() noexcept;
+
     double sampleRate = 44100.0;
 
     // Coefficients, the same for every cell.
@@ -308,6 +331,12 @@ private:
     alignas (32) float walk[numCells]{};
     alignas (32) float releaseScale[numCells]{};
     uint32_t noiseState[numCells]{};
+
+    // Signal-dependent asymmetry for even harmonics, only while the emphasis
+    // is on: bias plus walk, or 0. Kept here, not among the sample constants,
+    // as it changes only with the walks and when the emphasis turns on or off.
+    alignas (32) float asymmetry[numCells]{};
+    bool asymmetric = false;
 
     CellStates states{};
 
@@ -403,7 +432,7 @@ forcedinline LanesType LoopSaturator::process (int channel, const LanesType& in,
 
     // The asymmetry: even harmonics.
     const L vSquared = v * v;
-    v = v + k.asymmetry * vSquared / (vSquared + 1.0f);
+    v = v + L::loadRepeated (asymmetry) * vSquared / (vSquared + 1.0f);
 
     auto previousIn = L::load (s.adaaPrevIn[parity]);
     auto previousRoot = L::load (s.adaaPrevRoot[parity]);

@@ -195,31 +195,37 @@ bool ReverbEngine::inputIsSilent (const float* const* channels, int numChannels,
     constexpr uint32_t magnitudeBits = 0x7fffffffu, infinityBits = 0x7f800000u;
     constexpr int chunkLength = 64;
 
+    const auto heardIn = [] (const float* chunk, int length)
+    {
+        // Digital silence has no bits set but the signs: most chunks need no closer look.
+        uint32_t allBits = 0;
+
+        for (int i = 0; i < length; ++i)
+            allBits |= (uint32_t)bitsOf (chunk[i]);
+
+        if ((allBits & magnitudeBits) == 0)
+            return false;
+
+        // A sample is heard if its magnitude is neither 0 nor infinite nor NaN.
+        uint32_t heard = 0;
+
+        for (int i = 0; i < length; ++i)
+            heard |= ((uint32_t)bitsOf (chunk[i]) & magnitudeBits) - 1u < infinityBits - 1u;
+
+        return heard != 0;
+    };
+
     for (int k = 0; k < std::min (numInputs, numChannels); ++k)
     {
-        for (int start = 0; start < numSamples; start += chunkLength)
-        {
-            const float* chunk = channels[k] + start;
-            const int length = std::min (chunkLength, numSamples - start);
+        // Whole chunks (a loop of known length), then the rest.
+        int start = 0;
 
-            // Digital silence has no bits set but the signs: most chunks need no closer look.
-            uint32_t allBits = 0;
-
-            for (int i = 0; i < length; ++i)
-                allBits |= (uint32_t)bitsOf (chunk[i]);
-
-            if ((allBits & magnitudeBits) == 0)
-                continue;
-
-            // A sample is heard if its magnitude is neither 0 nor infinite nor NaN.
-            uint32_t heard = 0;
-
-            for (int i = 0; i < length; ++i)
-                heard |= ((uint32_t)bitsOf (chunk[i]) & magnitudeBits) - 1u < infinityBits - 1u;
-
-            if (heard != 0)
+        for (; start + chunkLength <= numSamples; start += chunkLength)
+            if (heardIn (channels[k] + start, chunkLength))
                 return false;
-        }
+
+        if (start < numSamples && heardIn (channels[k] + start, numSamples - start))
+            return false;
     }
 
     return true;
@@ -286,15 +292,22 @@ void ReverbEngine::watchTank (const RestConditions& now, bool quietBlock, int nu
     }
 
     // The memories whose every frame the tank's silent input writes; the
-    // shimmer heads' and the reverse memory only count while heard.
-    float peak =
-        std::max ({fdnLines.peakOfLatestWrites (numSamples), loopDiffusers.peakOfLatestWrites (numSamples),
-                   inputDiffusers.peakOfLatestWrites (numSamples)});
+    // shimmer heads' and the reverse memory only count while heard. A value
+    // above the decaying floor stops the look: the block is not quiet,
+    // however loud the rest.
+    float peak = fdnLines.peakOfLatestWrites (numSamples);
+    const auto quietSoFar = [&peak] { return peak <= tank_rest::decayingFloor; };
 
-    if (now.shimmerOn)
+    if (quietSoFar())
+        peak = std::max (peak, loopDiffusers.peakOfLatestWrites (numSamples));
+
+    if (quietSoFar())
+        peak = std::max (peak, inputDiffusers.peakOfLatestWrites (numSamples));
+
+    if (now.shimmerOn && quietSoFar())
         peak = std::max (peak, shimmerHeads.peakOfLatestWrites (numSamples));
 
-    if (now.reverseOn)
+    if (now.reverseOn && quietSoFar())
         peak = std::max (peak, reverser.peakOfLatestWrites (numSamples));
 
     quietCounter.addSilentBlock (numSamples, peak);

@@ -4,6 +4,7 @@ set (talvenorisco_engine_sources
     ${CMAKE_CURRENT_LIST_DIR}/EngineKernelGeneric.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EngineKernelAvx2.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EngineKernelAvx512.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DelayMemory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PreDelayLine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AllpassDiffuserBank.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InputDiffuserBank.cpp

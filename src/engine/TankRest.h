@@ -49,7 +49,9 @@ public:
     /** Starts the count for loops that do not provably decay again (their settings moved). */
     void resetResidue() noexcept { belowResidue = 0; }
 
-    /** A block of numSamples silent input samples, whose writes peaked at peak. */
+    /** A block of numSamples silent input samples, whose writes peaked at
+        peak (or reached it, if it lies above the decaying floor).
+    */
     void addSilentBlock (int numSamples, float peak) noexcept
     {
         belowFloor = peak <= decayingFloor ? saturatingAdd (belowFloor, numSamples) : 0;

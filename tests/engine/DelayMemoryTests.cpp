@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "engine/DelayMemory.h"
@@ -117,4 +119,69 @@ TEST (DelayMemory, SpansAndSingleWritesStoreAlike)
     EXPECT_EQ (singles.frame (1, -1)[1], singles.frame (1, length - 1)[1]);
     EXPECT_EQ (singles.frame (1, length)[0], singles.frame (1, 0)[0]);
     EXPECT_EQ (singles.frame (1, length + 1)[0], singles.frame (1, 1)[0]);
+}
+
+TEST (DelayMemory, LargestMagnitudeBitsAtEveryLengthAndOffset)
+{
+    // One value louder than the rest at every place of every run, so the
+    // vector loop, its four accumulators and the tail each meet it.
+    float values[80];
+
+    for (int offset = 0; offset < 8; ++offset)
+    {
+        for (int length = 0; length <= 72; ++length)
+        {
+            for (int loudest = 0; loudest < std::max (length, 1); ++loudest)
+            {
+                for (int k = 0; k < 80; ++k)
+                    values[k] = (k % 3 == 0 ? -1.0f : 1.0f) * (float)(k % 7) * 1.0e-3f;
+
+                const float loud = loudest % 2 == 0 ? -0.75f : 0.75f;
+
+                if (length > 0)
+                    values[offset + loudest] = loud;
+
+                // Outside the run, and louder still: never seen.
+                values[offset + length] = 2.0f;
+
+                const auto bits = largestMagnitudeBits (values + offset, length);
+                const float expected = length > 0 ? 0.75f : 0.0f;
+                ASSERT_EQ (bits, (uint32_t)bitsOf (expected)) << offset << " " << length << " " << loudest;
+            }
+        }
+    }
+}
+
+TEST (DelayMemory, PeakOfLatestFramesAcrossTheWrapIgnoresNaN)
+{
+    // A NaN never counts (the peak the float maxima gave); infinity, a
+    // denormal and -0 do as what they are.
+    constexpr int length = 40;
+    DelayMemory<1> memory;
+    memory.prepare (length, 2);
+    const float quiet[2]{0.0f, -0.0f};
+
+    for (int k = 0; k < length + 30; ++k)
+    {
+        memory.writeAcrossRows (0, quiet, 2);
+        memory.advance();
+    }
+
+    // The write position stands at 30: the latest 35 frames wrap.
+    const auto writeLatest = [&memory] (int framesBack, int row, float value)
+    { *memory.frame (row, (memory.getWritePosition() - framesBack + length) % length) = value; };
+
+    EXPECT_EQ (bitsOf (memory.peakOfLatestFrames (35)), 0);
+
+    writeLatest (36, 1, 0.5f); // just before the span
+    writeLatest (33, 1, std::numeric_limits<float>::quiet_NaN());
+    writeLatest (2, 0, -1.0e-40f);
+    EXPECT_EQ (memory.peakOfLatestFrames (35), 1.0e-40f);
+
+    writeLatest (34, 0, -0.25f);
+    EXPECT_EQ (memory.peakOfLatestFrames (35), 0.25f);
+    EXPECT_EQ (memory.peakOfLatestFrames (36), 0.5f);
+
+    writeLatest (1, 1, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ (memory.peakOfLatestFrames (35), std::numeric_limits<float>::infinity());
 }

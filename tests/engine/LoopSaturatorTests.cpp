@@ -160,6 +160,104 @@ TEST (LoopSaturator, GlidingAheadGivesEachTickTheLawOfGlidingSampleBySample)
     }
 }
 
+TEST (LoopSaturator, TicksOfAStretchGlidedAheadAreTicksGlidingSampleBySample)
+{
+    // The sample loop's stretches are at most maxStretch long and take every
+    // tick with tickAhead, which never steps the glide itself: glideAhead ran
+    // it far enough. Laws, constants and output bit for bit those of tick().
+    auto ahead = makeSaturator (0.2f);
+    auto bySample = makeSaturator (0.2f);
+    auto constants = ahead.sampleConstants<Lanes>();
+    int stretchLength = 1;
+    int n = 0;
+
+    for (const float target : {1.2f, 0.3f, 0.75f, 0.75f, 1.05f, 0.0f})
+    {
+        ahead.setDrive (target, false);
+        bySample.setDrive (target, false);
+
+        for (const int end = n + 3000; n < end; n += stretchLength)
+        {
+            stretchLength = stretchLength % LoopSaturator::maxStretch + 1;
+            ahead.glideAhead<Lanes> (stretchLength);
+
+            for (int i = 0; i < stretchLength; ++i)
+            {
+                const auto changes = ahead.tickAhead();
+                const auto expectedChanges = bySample.tick();
+                ahead.updateSampleConstants (constants, changes);
+                const auto x = Lanes (0.7f * std::sin (0.003f * (float)(n + i)));
+                const auto y = ahead.process (0, x, constants);
+                const auto expected = processLanes (bySample, 0, x);
+
+                ASSERT_EQ (changes.law, expectedChanges.law) << "target " << target << " sample " << n + i;
+                ASSERT_EQ (changes.walks, expectedChanges.walks);
+                ASSERT_EQ (bitsOf (ahead.getLoopGainFactor()), bitsOf (bySample.getLoopGainFactor()))
+                    << "sample " << n + i;
+                ASSERT_TRUE (sameConstants (constants, bySample.sampleConstants<Lanes>()))
+                    << "sample " << n + i;
+
+                for (int k = 0; k < Lanes::size; ++k)
+                    ASSERT_EQ (bitsOf (y[k]), bitsOf (expected[k])) << "sample " << n + i << " lane " << k;
+            }
+        }
+    }
+}
+
+TEST (LoopSaturator, AsymmetryTurnsOnWithTheFirstSampleOfEmphasis)
+{
+    // Without emphasis (FEEDBACK up to 0.5) the cells have no asymmetry and
+    // answer a mirrored input with the mirrored output; from the first sample
+    // whose drive law has the emphasis on they bend, whether the drive glides
+    // sample by sample or ahead.
+    for (const bool gliding : {false, true})
+    {
+        auto up = makeSaturator (0.3f);
+        auto mirrored = makeSaturator (0.3f);
+        auto bySample = makeSaturator (0.3f);
+        bool bent = false;
+
+        // Seven ticks first, so the emphasis turns on away from the walks'
+        // update (every 16th tick), which would bring the asymmetry anyway.
+        for (auto* saturator : {&up, &mirrored, &bySample})
+        {
+            for (int n = 0; n < 7; ++n)
+                saturator->tick();
+
+            saturator->setDrive (0.6f, false);
+        }
+
+        for (int n = 0; n < 4000; n += LoopSaturator::maxStretch)
+        {
+            if (gliding)
+            {
+                up.glideAhead<Lanes> (LoopSaturator::maxStretch);
+                mirrored.glideAhead<Lanes> (LoopSaturator::maxStretch);
+            }
+
+            for (int i = 0; i < LoopSaturator::maxStretch; ++i)
+            {
+                up.tick();
+                mirrored.tick();
+                bySample.tick();
+
+                const auto x = Lanes (0.4f * std::sin (0.01f * (float)(n + i)));
+                const auto y = processLanes (up, 0, x);
+                const auto yMirrored = processLanes (mirrored, 0, -x);
+
+                for (int k = 0; k < Lanes::size; ++k)
+                    bent = bent || y[k] != -yMirrored[k];
+
+                const bool emphasisOn =
+                    LoopSaturator::evaluateDriveLaw (bySample.getDrive()).emphasis > 1.0e-4f;
+                ASSERT_EQ (bent, emphasisOn) << "gliding ahead " << gliding << " sample " << n + i;
+            }
+        }
+
+        EXPECT_TRUE (bent);
+    }
+}
+
 // Any finite input, however large, leaves the cell below 0.995 and finite.
 TEST (LoopSaturator, OutputStaysBelowTheClipBoundForAnyInput)
 {

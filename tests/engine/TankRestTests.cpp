@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "engine/TankRest.h"
@@ -197,6 +198,43 @@ TEST (TankRest, FreezeAndReleaseWhileRestingWakeTheTank)
     EXPECT_GT (resting.restedBlocks, 0);
     EXPECT_LE (largestDifference (running.output, resting.output), 1.0e-6f);
     EXPECT_GT (resting.output.getMagnitude (samplesFor (7.0), samplesFor (1.0)), 0.01f);
+}
+
+TEST (TankRest, AnyHeardInputSampleWakesTheTankButNonFiniteOnesDoNot)
+{
+    // 08 rests on its frozen, empty tank 1.8 s after it starts. In blocks of
+    // 100 samples (a whole chunk of the input's silence check and part of
+    // another) one quiet sample anywhere is input and wakes it; infinities,
+    // NaN and -0 enter as silence and let it rest on.
+    const juce::ScopedNoDenormals noDenormals;
+    constexpr int blockSize = 100;
+
+    for (const int position : {0, 63, 64, 99})
+    {
+        for (const bool heard : {true, false})
+        {
+            EngineFixture fixture (rate, 2, presetSettings (7));
+            juce::AudioBuffer<float> block (2, blockSize);
+            const auto processBlock = [&fixture, &block]
+            {
+                fixture.engine.process (block.getArrayOfWritePointers(), 2, 2, blockSize, fixture.settings);
+                return fixture.engine.isResting();
+            };
+
+            for (int n = 0; n < samplesFor (2.0); n += blockSize)
+            {
+                block.clear();
+                processBlock();
+            }
+
+            ASSERT_TRUE (fixture.engine.isResting());
+            block.clear();
+            block.setSample (1, position, heard ? 1.0e-30f : std::numeric_limits<float>::quiet_NaN());
+            block.setSample (0, position, heard ? 0.0f : -std::numeric_limits<float>::infinity());
+            block.setSample (0, (position + 50) % blockSize, -0.0f);
+            EXPECT_EQ (processBlock(), !heard) << "sample " << position << (heard ? " heard" : " not finite");
+        }
+    }
 }
 
 TEST (TankRest, BlockSizesGiveTheSameOutput)
