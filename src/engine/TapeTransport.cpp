@@ -7,6 +7,7 @@
 #include <juce_core/juce_core.h>
 
 #include "DspHelpers.h"
+#include "PhaseSkip.h"
 
 namespace
 {
@@ -88,13 +89,17 @@ void TapeTransport::Oscillators::prepare() noexcept
 
 void TapeTransport::Oscillators::skipBases (int numBases) noexcept
 {
-    const auto increments = Lanes::load (increment);
-    auto phases = Lanes::load (phase);
+    // The bases' steps in closed form (a plain addition of phasesAtNextBase is
+    // a step that does not wrap), voice by voice: a voice's wrap and binades
+    // cost single steps of its own phase alone. A phase still at or above
+    // 2 pi from its start is no regular step's, so it too steps on its own.
+    for (int v = 0; v < numVoices; ++v)
+    {
+        const float voiceIncrement = increment[v];
+        const auto step = [voiceIncrement] (float p) { return stepped (p, voiceIncrement); };
+        phase[v] = skipPhases (phase[v], voiceIncrement, 0.0f, twoPi, numBases * ticksPerBase, step);
+    }
 
-    for (int b = 0; b < numBases; ++b)
-        phases = phasesAtNextBase (phases, increments);
-
-    phases.store (phase);
     takeBase<Lanes>();
 }
 
@@ -111,11 +116,16 @@ void TapeTransport::setAmount (float value, bool immediately) noexcept
 
 void TapeTransport::updateDriftsAndDrags (int dragThreshold) noexcept
 {
-    for (int v = 0; v < numVoices; ++v)
-    {
-        drift[v] = std::clamp (0.996f * drift[v] + 0.004f * xorshiftNoise (noiseState[v]), -1.0f, 1.0f);
+    // The walks of all voices side by side; std::clamp's choices are the minimum and maximum's.
+    auto noise = LaneInts::load (reinterpret_cast<const int32_t*> (noiseState));
+    const auto step = xorshiftNoise (noise);
+    noise.store (reinterpret_cast<int32_t*> (noiseState));
+    maximum (minimum (0.996f * Lanes::load (drift) + 0.004f * step, Lanes (1.0f)), Lanes (-1.0f))
+        .store (drift);
 
-        if (dragThreshold > 0 && (int)(noiseState[v] >> 16) < dragThreshold)
+    for (int v = 0; v < numVoices && dragThreshold > 0; ++v)
+    {
+        if ((int)(noiseState[v] >> 16) < dragThreshold)
         {
             const auto strength = (float)((noiseState[v] >> 8) & 0xFFu);
             drag[v] = std::max (drag[v], 0.55f + 0.45f * strength / 255.0f);
@@ -164,10 +174,25 @@ void TapeTransport::skip (int numSamples) noexcept
         {
             const int run = std::min (ticks - i, ticksPerBase - 1 - tickCount);
 
+            // The amount's distance to its target never grows, so where the
+            // run's last step still glides (rather than reaching the target),
+            // every step before it did too.
+            const float amountBefore = amount;
+            float lastDistance = 0.0f;
+
             for (int k = 0; k < run; ++k)
             {
-                glideAmount();
+                lastDistance = amountTarget - amount;
+                amount += lastDistance * amountCoeff;
                 smoothedDrift = nextSmoothedDrift (smoothedDrift, walks);
+            }
+
+            if (run > 0 && !(std::abs (lastDistance) > 1.0e-5f))
+            {
+                amount = amountBefore;
+
+                for (int k = 0; k < run; ++k)
+                    glideAmount();
             }
 
             tickCount += run;
