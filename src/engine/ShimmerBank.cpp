@@ -83,10 +83,13 @@ void ShimmerBank::updateCoefficients (int head) noexcept
 
 void ShimmerBank::updateDrifts() noexcept
 {
+    // The walks of all heads side by side; std::clamp's choices are the minimum and maximum's.
+    auto noise = LaneInts::load (reinterpret_cast<const int32_t*> (noiseState));
+    const auto step = xorshiftNoise (noise);
+    noise.store (reinterpret_cast<int32_t*> (noiseState));
+    const auto walked = 0.995f * Lanes::load (driftCents) + 0.45f * step;
+    maximum (minimum (walked, Lanes (8.0f)), Lanes (-8.0f)).store (driftCents);
+
     for (int h = 0; h < numHeads; ++h)
-    {
-        driftCents[h] =
-            std::clamp (0.995f * driftCents[h] + 0.45f * xorshiftNoise (noiseState[h]), -8.0f, 8.0f);
         updatePhaseIncrement (h);
-    }
 }
