@@ -311,16 +311,24 @@ void ReverbEngine::rest (float* const* channels, int numChannels, int numSamples
     const Glides targets{settings.size, settings.modDepthMs, settings.mix, settings.decay};
     Glides glides{smoothedSize, smoothedModDepth, smoothedMix, smoothedDecay};
 
-    for (int i = 0; i < numSamples; i += 8)
+    const auto glide = [&targets, c] (const Glides& values) { return values + (targets - values) * c; };
+    int remaining = numSamples;
+
+    for (; remaining >= 8; remaining -= 8)
     {
         const Glides before = glides;
 
-        for (int k = i; k < std::min (i + 8, numSamples); ++k)
-            glides = glides + (targets - glides) * c;
+        for (int k = 0; k < 8; ++k)
+            glides = glide (glides);
 
         if (std::memcmp (&before, &glides, sizeof (glides)) == 0)
             break;
     }
+
+    // The last few steps, unless the glides stand still.
+    if (remaining < 8)
+        for (; remaining > 0; --remaining)
+            glides = glide (glides);
 
     smoothedSize = glides[0];
     smoothedModDepth = glides[1];
