@@ -25,15 +25,26 @@ namespace pairs
 } // namespace kernel_avx2
 
 #include "EngineKernel.h"
+#include "EngineRest.h"
 
 engine_kernels::Kernel engine_kernels::avx2Kernel() noexcept
 {
     return __builtin_cpu_supports ("avx2") ? &runEngineSamples<kernel_avx2::pairs::Lanes> : nullptr;
 }
 
+engine_kernels::RestKernel engine_kernels::avx2RestKernel() noexcept
+{
+    return __builtin_cpu_supports ("avx2") ? &skipEngineLaneStages<kernel_avx2::Lanes> : nullptr;
+}
+
 #else
 
 engine_kernels::Kernel engine_kernels::avx2Kernel() noexcept
+{
+    return nullptr;
+}
+
+engine_kernels::RestKernel engine_kernels::avx2RestKernel() noexcept
 {
     return nullptr;
 }

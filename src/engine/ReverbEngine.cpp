@@ -4,6 +4,7 @@
 // sample loop's (EngineKernel.h).
 
 #include "ReverbEngine.h"
+#include "EngineRest.h"
 
 #include <cstring>
 #include <vector>
@@ -34,6 +35,14 @@ engine_kernels::Kernel engine_kernels::fastestKernel() noexcept
     return genericKernel();
 }
 
+engine_kernels::RestKernel engine_kernels::fastestRestKernel() noexcept
+{
+    if (auto* avx2 = avx2RestKernel())
+        return avx2;
+
+    return &skipEngineLaneStages<Lanes>;
+}
+
 //==============================================================================
 void ReverbEngine::prepare (double newSampleRate, int numChannels, const EngineSettings& initial,
                             engine_kernels::Kernel sampleLoop)
@@ -42,6 +51,8 @@ void ReverbEngine::prepare (double newSampleRate, int numChannels, const EngineS
     numPreparedChannels = std::max (2, numChannels);
     lastSettings = initial;
     kernel = sampleLoop != nullptr ? sampleLoop : engine_kernels::fastestKernel();
+    restKernel = kernel == engine_kernels::genericKernel() ? &skipEngineLaneStages<Lanes>
+                                                           : engine_kernels::fastestRestKernel();
 
     const int numPaired = (numPreparedChannels + 1) / 2 * 2;
     scratch.assign ((size_t)(3 * numPaired * scratchLength), 0.0f);
@@ -337,10 +348,8 @@ void ReverbEngine::rest (float* const* channels, int numChannels, int numSamples
 
     freezeGain.skip (numSamples);
     outputGain.skip (numSamples);
-    lineLfos.skip (numSamples);
+    restKernel (*this, numSamples);
     saturator.skip (numSamples);
-    tape.skip (numSamples);
-    shimmerHeads.skip (numSamples);
     loopDiffusers.skip (numSamples);
     fdnLines.skip (numSamples);
     preDelay.skipSilence (numSamples);

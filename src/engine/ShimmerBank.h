@@ -75,11 +75,13 @@ public:
     }
 
     /** numSamples calls of advance(): the heads move on as if they had run. */
+    template <typename LanesType = Lanes>
     void skip (int numSamples) noexcept
     {
-        const auto step = [this] (const Lanes& phases)
+        using L = LanesType;
+        const auto step = [this] (const L& phases)
         {
-            const auto moved = phases + Lanes::load (phaseIncrement);
+            const auto moved = phases + L::load (phaseIncrement);
             return select (moved < 0.0f, moved + 1.0f, wrapUnit (moved));
         };
 
@@ -90,14 +92,13 @@ public:
             const int untilDrifts =
                 std::max (1, std::min (64 - position % 64, memory.getLength() - position));
             const int plain = std::min (numSamples, untilDrifts - 1);
-            skipPhases (Lanes::load (phase), Lanes::load (phaseIncrement), 0.0f, 1.0f, plain, step)
-                .store (phase);
+            skipPhases (L::load (phase), L::load (phaseIncrement), 0.0f, 1.0f, plain, step).store (phase);
             memory.skip (plain);
             numSamples -= plain;
 
             if (numSamples > 0)
             {
-                advance();
+                advance<L>();
                 --numSamples;
             }
         }

@@ -7,7 +7,6 @@
 #include <juce_core/juce_core.h>
 
 #include "DspHelpers.h"
-#include "PhaseSkip.h"
 
 namespace
 {
@@ -87,22 +86,6 @@ void TapeTransport::Oscillators::prepare() noexcept
     takeBase<Lanes>();
 }
 
-void TapeTransport::Oscillators::skipBases (int numBases) noexcept
-{
-    // The bases' steps in closed form (a plain addition of phasesAtNextBase is
-    // a step that does not wrap), voice by voice: a voice's wrap and binades
-    // cost single steps of its own phase alone. A phase still at or above
-    // 2 pi from its start is no regular step's, so it too steps on its own.
-    for (int v = 0; v < numVoices; ++v)
-    {
-        const float voiceIncrement = increment[v];
-        const auto step = [voiceIncrement] (float p) { return stepped (p, voiceIncrement); };
-        phase[v] = skipPhases (phase[v], voiceIncrement, 0.0f, twoPi, numBases * ticksPerBase, step);
-    }
-
-    takeBase<Lanes>();
-}
-
 void TapeTransport::setAmount (float value, bool immediately) noexcept
 {
     amountTarget = std::clamp (value, 0.0f, 1.0f);
@@ -114,32 +97,6 @@ void TapeTransport::setAmount (float value, bool immediately) noexcept
     }
 }
 
-void TapeTransport::updateDriftsAndDrags (int dragThreshold) noexcept
-{
-    // The walks of all voices side by side; std::clamp's choices are the minimum and maximum's.
-    auto noise = LaneInts::load (reinterpret_cast<const int32_t*> (noiseState));
-    const auto step = xorshiftNoise (noise);
-    noise.store (reinterpret_cast<int32_t*> (noiseState));
-    maximum (minimum (0.996f * Lanes::load (drift) + 0.004f * step, Lanes (1.0f)), Lanes (-1.0f))
-        .store (drift);
-
-    for (int v = 0; v < numVoices && dragThreshold > 0; ++v)
-    {
-        if ((int)(noiseState[v] >> 16) < dragThreshold)
-        {
-            const auto strength = (float)((noiseState[v] >> 8) & 0xFFu);
-            drag[v] = std::max (drag[v], 0.55f + 0.45f * strength / 255.0f);
-            dragsAtRest = false;
-        }
-    }
-
-    // Once every drag has let go and its smoothing reached 0, the drag step may rest.
-    if (!dragsAtRest)
-        dragsAtRest = std::all_of (std::begin (drag), std::end (drag), [] (float d) { return d == 0.0f; }) &&
-                      std::all_of (std::begin (dragSmoothed), std::end (dragSmoothed),
-                                   [] (float d) { return d == 0.0f; });
-}
-
 void TapeTransport::clearOffsets() noexcept
 {
     for (int parity = 0; parity < 2; ++parity)
@@ -149,83 +106,4 @@ void TapeTransport::clearOffsets() noexcept
     }
 
     offsetsCleared = true;
-}
-
-void TapeTransport::skip (int numSamples) noexcept
-{
-    // Off and settled, a tick changes nothing.
-    if (amount == amountTarget && amount <= 5.0e-4f && offsetsCleared)
-        return;
-
-    // Every tick but the last without the offsets, which only the last one's
-    // count: the amount, walks and smoothers tick by tick, the oscillators
-    // (which nothing else moves) in one go to the last base they passed.
-    const int ticks = std::max (0, numSamples - 1);
-    int basesPassed = 0;
-    auto walks = Lanes::load (drift);
-    auto smoothedDrift = Lanes::load (driftSmoothed);
-
-    for (int i = 0; i < ticks; ++i)
-    {
-        // The amount glides toward its target without passing it, so while
-        // both are on, every tick before the next base is on too and moves
-        // only the amount and (while the drags rest) the drift smoothers.
-        if (amount > 5.0e-4f && amountTarget > 5.0e-4f && dragsAtRest)
-        {
-            const int run = std::min (ticks - i, ticksPerBase - 1 - tickCount);
-
-            // The amount's distance to its target never grows, so where the
-            // run's last step still glides (rather than reaching the target),
-            // every step before it did too.
-            const float amountBefore = amount;
-            float lastDistance = 0.0f;
-
-            for (int k = 0; k < run; ++k)
-            {
-                lastDistance = amountTarget - amount;
-                amount += lastDistance * amountCoeff;
-                smoothedDrift = nextSmoothedDrift (smoothedDrift, walks);
-            }
-
-            if (run > 0 && !(std::abs (lastDistance) > 1.0e-5f))
-            {
-                amount = amountBefore;
-
-                for (int k = 0; k < run; ++k)
-                    glideAmount();
-            }
-
-            tickCount += run;
-            i += run;
-
-            if (i == ticks)
-                break;
-        }
-
-        if (!updateAmount())
-            continue;
-
-        tickCount = (tickCount + 1) & 15;
-
-        if (tickCount == 0)
-        {
-            updateDriftsAndDrags (dragThreshold (amount));
-            walks = Lanes::load (drift);
-            ++basesPassed;
-        }
-
-        smoothedDrift = nextSmoothedDrift (smoothedDrift, walks);
-
-        if (!dragsAtRest)
-            stepDrags<Lanes>();
-    }
-
-    smoothedDrift.store (driftSmoothed);
-
-    if (basesPassed > 0)
-        for (auto* oscillators : {&wow, &flutter, &weave})
-            oscillators->skipBases (basesPassed);
-
-    if (numSamples > 0)
-        tick();
 }

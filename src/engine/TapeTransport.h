@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
+#include "DspHelpers.h"
 #include "FastSine.h"
+#include "PhaseSkip.h"
 
 /** An unsteady tape transport: eight voices, one per tank line, each with a
     motor wow, a scrape flutter, an azimuth weave, a random drift and rare
@@ -44,7 +48,10 @@ public:
     template <typename LanesType = Lanes>
     forcedinline void tick() noexcept;
 
-    /** numSamples ticks: the transport moves on as if it had run. */
+    /** numSamples ticks: the transport moves on as if it had run, its voices
+        as eight lanes of the given lane type.
+    */
+    template <typename LanesType = Lanes>
     void skip (int numSamples) noexcept;
 
     /** Offsets in ms added to the eight FDN read delays of a channel parity. */
@@ -159,6 +166,7 @@ private:
         }
 
         /** Moves the phases on by numBases bases and takes the last base there. */
+        template <typename LanesType>
         void skipBases (int numBases) noexcept;
     };
 
@@ -204,6 +212,7 @@ private:
     forcedinline void stepDrags() noexcept;
 
     /** Every 16th active tick: the random walks and the capstan drag events. */
+    template <typename LanesType>
     void updateDriftsAndDrags (int dragThreshold) noexcept;
 
     double sampleRate = 44100.0;
@@ -229,6 +238,52 @@ private:
     alignas (32) float tapeLineOffsetMs[2][numVoices]{};
     alignas (32) float tapeDiffuserOffsetMs[2][numVoices]{};
 };
+
+template <typename LanesType>
+void TapeTransport::Oscillators::skipBases (int numBases) noexcept
+{
+    // The bases' steps in closed form (a plain addition of phasesAtNextBase is
+    // a step that does not wrap), voice by voice: a voice's wrap and binades
+    // cost single steps of its own phase alone. A phase still at or above
+    // 2 pi from its start is no regular step's, so it too steps on its own.
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        const float voiceIncrement = increment[v];
+        const auto step = [voiceIncrement] (float p) { return stepped (p, voiceIncrement); };
+        phase[v] = skipPhases (phase[v], voiceIncrement, 0.0f, twoPi, numBases * ticksPerBase, step);
+    }
+
+    takeBase<LanesType>();
+}
+
+template <typename LanesType>
+void TapeTransport::updateDriftsAndDrags (int dragThreshold) noexcept
+{
+    // The walks of all voices side by side; std::clamp's choices are the minimum and maximum's.
+    using L = LanesType;
+    auto noise = decltype (truncateToInts (L{}))::load (reinterpret_cast<const int32_t*> (noiseState));
+    const auto step = xorshiftNoise (noise);
+    noise.store (reinterpret_cast<int32_t*> (noiseState));
+    maximum (minimum (0.996f * L::load (drift) + 0.004f * step, L (1.0f)), L (-1.0f)).store (drift);
+
+    for (int v = 0; v < numVoices && dragThreshold > 0; ++v)
+    {
+        if ((int)(noiseState[v] >> 16) < dragThreshold)
+        {
+            const auto strength = (float)((noiseState[v] >> 8) & 0xFFu);
+            drag[v] = std::max (drag[v], 0.55f + 0.45f * strength / 255.0f);
+            dragsAtRest = false;
+        }
+    }
+
+    // Once every drag has let go and its smoothing reached 0, the drag step may rest.
+    if (!dragsAtRest)
+        dragsAtRest = std::all_of (std::begin (drag), std::end (drag), [] (float d) { return d == 0.0f; }) &&
+                      std::all_of (std::begin (dragSmoothed), std::end (dragSmoothed),
+                                   [] (float d) { return d == 0.0f; });
+}
 
 template <typename LanesType>
 forcedinline void TapeTransport::stepDrags() noexcept
@@ -265,7 +320,7 @@ forcedinline void TapeTransport::tick() noexcept
 
     if (tickCount == 0)
     {
-        updateDriftsAndDrags (dragThreshold (w));
+        updateDriftsAndDrags<L> (dragThreshold (w));
         wow.moveBase<L>();
         flutter.moveBase<L>();
         weave.moveBase<L>();
@@ -312,4 +367,86 @@ forcedinline void TapeTransport::tick() noexcept
 
     ((weaveShape + wowShape + smoothedDrift) * depths.diffuser).store (tapeDiffuserOffsetMs[0]);
     ((wowShape - weaveShape + smoothedDrift) * depths.diffuser).store (tapeDiffuserOffsetMs[1]);
+}
+
+template <typename LanesType>
+void TapeTransport::skip (int numSamples) noexcept
+{
+    using L = LanesType;
+
+    // Off and settled, a tick changes nothing.
+    if (amount == amountTarget && amount <= 5.0e-4f && offsetsCleared)
+        return;
+
+    // Every tick but the last without the offsets, which only the last one's
+    // count: the amount, walks and smoothers tick by tick, the oscillators
+    // (which nothing else moves) in one go to the last base they passed.
+    const int ticks = std::max (0, numSamples - 1);
+    int basesPassed = 0;
+    auto walks = L::load (drift);
+    auto smoothedDrift = L::load (driftSmoothed);
+
+    for (int i = 0; i < ticks; ++i)
+    {
+        // The amount glides toward its target without passing it, so while
+        // both are on, every tick before the next base is on too and moves
+        // only the amount and (while the drags rest) the drift smoothers.
+        if (amount > 5.0e-4f && amountTarget > 5.0e-4f && dragsAtRest)
+        {
+            const int run = std::min (ticks - i, ticksPerBase - 1 - tickCount);
+
+            // The amount's distance to its target never grows, so where the
+            // run's last step still glides (rather than reaching the target),
+            // every step before it did too.
+            const float amountBefore = amount;
+            float lastDistance = 0.0f;
+
+            for (int k = 0; k < run; ++k)
+            {
+                lastDistance = amountTarget - amount;
+                amount += lastDistance * amountCoeff;
+                smoothedDrift = nextSmoothedDrift (smoothedDrift, walks);
+            }
+
+            if (run > 0 && !(std::abs (lastDistance) > 1.0e-5f))
+            {
+                amount = amountBefore;
+
+                for (int k = 0; k < run; ++k)
+                    glideAmount();
+            }
+
+            tickCount += run;
+            i += run;
+
+            if (i == ticks)
+                break;
+        }
+
+        if (!updateAmount())
+            continue;
+
+        tickCount = (tickCount + 1) & 15;
+
+        if (tickCount == 0)
+        {
+            updateDriftsAndDrags<L> (dragThreshold (amount));
+            walks = L::load (drift);
+            ++basesPassed;
+        }
+
+        smoothedDrift = nextSmoothedDrift (smoothedDrift, walks);
+
+        if (!dragsAtRest)
+            stepDrags<L>();
+    }
+
+    smoothedDrift.store (driftSmoothed);
+
+    if (basesPassed > 0)
+        for (auto* oscillators : {&wow, &flutter, &weave})
+            oscillators->template skipBases<L> (basesPassed);
+
+    if (numSamples > 0)
+        tick<L>();
 }
