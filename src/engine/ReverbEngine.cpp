@@ -16,6 +16,17 @@ int samplesForSeconds (double seconds, double sampleRate)
     return std::max (0, (int)(seconds * sampleRate));
 }
 
+/** Every bit set in any of numSamples samples. */
+forcedinline uint32_t allBitsOf (const float* samples, int numSamples) noexcept
+{
+    uint32_t allBits = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+        allBits |= (uint32_t)bitsOf (samples[i]);
+
+    return allBits;
+}
+
 /** Frames the tank's lines hold: every read any setting can make, plus the cubic's reach. */
 int lineLengthFor (double sampleRate)
 {
@@ -213,11 +224,10 @@ bool ReverbEngine::inputIsSilent (const float* const* channels, int numChannels,
             const float* chunk = channels[k] + start;
             const int length = std::min (chunkLength, numSamples - start);
 
-            // Digital silence has no bits set but the signs: most chunks need no closer look.
-            uint32_t allBits = 0;
-
-            for (int i = 0; i < length; ++i)
-                allBits |= (uint32_t)bitsOf (chunk[i]);
+            // Digital silence has no bits set but the signs: most chunks need no
+            // closer look. (A whole chunk's length is a constant the loop unrolls for.)
+            const uint32_t allBits =
+                length == chunkLength ? allBitsOf (chunk, chunkLength) : allBitsOf (chunk, length);
 
             if ((allBits & magnitudeBits) == 0)
                 continue;
