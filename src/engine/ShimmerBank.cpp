@@ -30,8 +30,7 @@ ShimmerBand shimmerBandFor (float semitones, float sampleRate) noexcept
 
 float shimmerPhaseIncrement (float driftCents, float semitones, float window) noexcept
 {
-    const float ratio = std::pow (2.0f, (0.01f * driftCents + semitones) / 12.0f);
-    return window > 1.0f ? (1.0f - ratio) / window : 0.0f;
+    return shimmerIncrementForRatio (std::pow (2.0f, shimmerOctaves (driftCents, semitones)), window);
 }
 
 void ShimmerBank::prepare (double newSampleRate, int newNumChannels, const float* initialPhases,
@@ -88,8 +87,15 @@ void ShimmerBank::updateDrifts() noexcept
     const auto step = xorshiftNoise (noise);
     noise.store (reinterpret_cast<int32_t*> (noiseState));
     const auto walked = 0.995f * Lanes::load (driftCents) + 0.45f * step;
-    maximum (minimum (walked, Lanes (8.0f)), Lanes (-8.0f)).store (driftCents);
+    const auto drifts = maximum (minimum (walked, Lanes (8.0f)), Lanes (-8.0f));
+    drifts.store (driftCents);
 
-    for (int h = 0; h < numHeads; ++h)
-        updatePhaseIncrement (h);
+    // Each head's phase increment (shimmerPhaseIncrement), all but the power side by side.
+    alignas (32) float ratios[numHeads];
+    shimmerOctaves (drifts, Lanes::load (semitones)).store (ratios);
+
+    for (auto& ratio : ratios)
+        ratio = std::pow (2.0f, ratio);
+
+    shimmerIncrementForRatio (Lanes::load (ratios), Lanes::load (window)).store (phaseIncrement);
 }

@@ -24,6 +24,21 @@ ShimmerBand shimmerBandFor (float semitones, float sampleRate) noexcept;
 */
 float shimmerPhaseIncrement (float driftCents, float semitones, float window) noexcept;
 
+/** Its two halves, for one head or eight lanes: the octaves of the ratio
+    (ratio = 2 ^ octaves), and the phase change for a ratio.
+*/
+template <typename Value>
+forcedinline Value shimmerOctaves (const Value& driftCents, const Value& semitones) noexcept
+{
+    return (0.01f * driftCents + semitones) / 12.0f;
+}
+
+template <typename Value>
+forcedinline Value shimmerIncrementForRatio (const Value& ratio, const Value& window) noexcept
+{
+    return select (window > 1.0f, (1.0f - ratio) / window, Value (0.0f));
+}
+
 /** The eight pitch-transposing heads of the shimmer section, head i serving
     FDN line i. Each is a delay line read by two taps half a period apart
     whose delays sweep at (1 - ratio) samples per sample, crossfaded by sine
