@@ -242,20 +242,15 @@ private:
 template <typename LanesType>
 void TapeTransport::Oscillators::skipBases (int numBases) noexcept
 {
-    // The bases' steps in closed form (a plain addition of phasesAtNextBase is
-    // a step that does not wrap), voice by voice: a voice's wrap and binades
-    // cost single steps of its own phase alone. A phase still at or above
-    // 2 pi from its start is no regular step's, so it too steps on its own.
+    // The bases' steps in closed form: a plain addition of phasesAtNextBase is
+    // a step that does not wrap. A phase still at or above 2 pi from its start
+    // is no regular step's, so it steps on its own.
+    using L = LanesType;
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
-
-    for (int v = 0; v < numVoices; ++v)
-    {
-        const float voiceIncrement = increment[v];
-        const auto step = [voiceIncrement] (float p) { return stepped (p, voiceIncrement); };
-        phase[v] = skipPhases (phase[v], voiceIncrement, 0.0f, twoPi, numBases * ticksPerBase, step);
-    }
-
-    takeBase<LanesType>();
+    const auto increments = L::load (increment);
+    const auto step = [&increments] (const L& phases) { return stepped (phases, increments); };
+    skipPhases (L::load (phase), increments, 0.0f, twoPi, numBases * ticksPerBase, step).store (phase);
+    takeBase<L>();
 }
 
 template <typename LanesType>
