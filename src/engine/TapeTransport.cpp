@@ -33,12 +33,6 @@ constexpr VoiceConstants voiceConstants[TapeTransport::numVoices] {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 } // namespace
 
-int TapeTransport::dragThreshold (float w) noexcept
-{
-    const float excess = w - 0.25f;
-    return w > 0.25f ? (int)(excess * excess * 42.0f) : 0;
-}
-
 void TapeTransport::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate <= 1000.0 ? 44100.0 : newSampleRate;

@@ -30,7 +30,11 @@ public:
     static constexpr float maxLineOffsetMs = 0.8f * 1.15f + 1.6f + 2.0f * 1.25f + 1.15f + 0.5f * 1.3f;
 
     /** Drag events per 65536 drift updates at a WARP amount w: none below about 0.4043, 23 at 1. */
-    static int dragThreshold (float w) noexcept;
+    static forcedinline int dragThreshold (float w) noexcept
+    {
+        const float excess = w - 0.25f;
+        return w > 0.25f ? (int)(excess * excess * 42.0f) : 0;
+    }
 
     /** Sets the rate (1000 Hz or below means 44.1 kHz), the voice constants,
         and clears drifts, drags and offsets. Allocates nothing.
@@ -396,12 +400,22 @@ void TapeTransport::skip (int numSamples) noexcept
             const float amountBefore = amount;
             float lastDistance = 0.0f;
 
-            for (int k = 0; k < run; ++k)
+            const auto plainTick = [&]
             {
                 lastDistance = amountTarget - amount;
                 amount += lastDistance * amountCoeff;
                 smoothedDrift = nextSmoothedDrift (smoothedDrift, walks);
+            };
+
+            // Two ticks a turn: the loop's count and test cost as much as a tick.
+            for (int k = 0; k + 1 < run; k += 2)
+            {
+                plainTick();
+                plainTick();
             }
+
+            if (run % 2 != 0)
+                plainTick();
 
             if (run > 0 && !(std::abs (lastDistance) > 1.0e-5f))
             {
