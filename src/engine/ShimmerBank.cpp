@@ -79,23 +79,3 @@ void ShimmerBank::updateCoefficients (int head) noexcept
     lowpassCoeff[head] = band.lowpassCoeff;
     dcPole[head] = band.dcPole;
 }
-
-void ShimmerBank::updateDrifts() noexcept
-{
-    // The walks of all heads side by side; std::clamp's choices are the minimum and maximum's.
-    auto noise = LaneInts::load (reinterpret_cast<const int32_t*> (noiseState));
-    const auto step = xorshiftNoise (noise);
-    noise.store (reinterpret_cast<int32_t*> (noiseState));
-    const auto walked = 0.995f * Lanes::load (driftCents) + 0.45f * step;
-    const auto drifts = maximum (minimum (walked, Lanes (8.0f)), Lanes (-8.0f));
-    drifts.store (driftCents);
-
-    // Each head's phase increment (shimmerPhaseIncrement), all but the power side by side.
-    alignas (32) float ratios[numHeads];
-    shimmerOctaves (drifts, Lanes::load (semitones)).store (ratios);
-
-    for (auto& ratio : ratios)
-        ratio = std::pow (2.0f, ratio);
-
-    shimmerIncrementForRatio (Lanes::load (ratios), Lanes::load (window)).store (phaseIncrement);
-}

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "DelayMemory.h"
+#include "DspHelpers.h"
 #include "FastSine.h"
 #include "PhaseSkip.h"
 
@@ -82,7 +84,7 @@ public:
 
         // The drifts move on every 64th write position, the wrap to 0 included.
         if (memory.getWritePosition() % 64 == 0)
-            updateDrifts();
+            updateDrifts<LanesType>();
 
         const auto moved = LanesType::load (phase) + LanesType::load (phaseIncrement);
         const auto wrappedDown = wrapUnit (moved);
@@ -226,6 +228,7 @@ private:
     }
 
     void updateCoefficients (int head) noexcept;
+    template <typename LanesType>
     void updateDrifts() noexcept;
     void updatePhaseIncrement (int head) noexcept;
 
@@ -295,4 +298,27 @@ forcedinline LanesType ShimmerBank::process (int channel, const LanesType& in) n
     lowpassFirst.store (lowpass1[j]);
     lowpassSecond.store (lowpass2[j]);
     return lowpassSecond * L::loadRepeated (gain);
+}
+
+template <typename LanesType>
+void ShimmerBank::updateDrifts() noexcept
+{
+    using L = LanesType;
+
+    // The walks of all heads side by side; std::clamp's choices are the minimum and maximum's.
+    auto noise = decltype (truncateToInts (L{}))::load (reinterpret_cast<const int32_t*> (noiseState));
+    const auto step = xorshiftNoise (noise);
+    noise.store (reinterpret_cast<int32_t*> (noiseState));
+    const auto walked = 0.995f * L::load (driftCents) + 0.45f * step;
+    const auto drifts = maximum (minimum (walked, L (8.0f)), L (-8.0f));
+    drifts.store (driftCents);
+
+    // Each head's phase increment (shimmerPhaseIncrement), all but the power side by side.
+    alignas (32) float ratios[numHeads];
+    shimmerOctaves (drifts, L::load (semitones)).store (ratios);
+
+    for (auto& ratio : ratios)
+        ratio = std::pow (2.0f, ratio);
+
+    shimmerIncrementForRatio (L::load (ratios), L::load (window)).store (phaseIncrement);
 }
