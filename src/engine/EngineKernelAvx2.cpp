@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's sample loop for processors with AVX2: eight lanes in one
-// 256-bit register, and gathered loads for the delay reads. This file alone
-// is compiled for AVX2 (-mavx2, see Sources.cmake); without fused
+// 256-bit register, and gathered loads for the delay reads; and the stages a
+// rest moves on in lanes (EngineRest.h). This file alone is compiled for
+// AVX2 (-mavx2, see Sources.cmake); without fused
 // multiply-add every lane rounds as the generic build does, so both give the
 // same output. Whatever it compiles must stay inside it: a check of its
 // object file (by the tests) fails if it exports any shared inline function

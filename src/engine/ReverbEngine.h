@@ -185,8 +185,9 @@ private:
      */
     void rest (float* const* channels, int numChannels, int numSamples) noexcept;
 
-    /** The glides and the stages of a rest that move on in lanes (EngineRest.h), in a lane type of one
-        instruction set. */
+    /** The glides and the stages of a rest that move on in lanes
+        (EngineRest.h), in a lane type of one instruction set.
+    */
     template <typename LanesType>
     void skipLaneStages (int numSamples) noexcept;
 
