@@ -23,16 +23,24 @@ void DampingFilterBank::setCutoffs (int filter, float lowHz, float highHz) noexc
     if (std::abs (lowHz - lowCutHz[filter]) < 0.01f && std::abs (highHz - highCutHz[filter]) < 0.1f)
         return;
 
+    // A corner that stays exactly where it was keeps the coefficients it gave.
+    const bool lowMoved = lowHz != lowCutHz[filter], highMoved = highHz != highCutHz[filter];
     lowCutHz[filter] = lowHz;
     highCutHz[filter] = highHz;
 
     const auto fs = (float)sampleRate;
 
-    const float low = std::max (10.0f, std::min (lowHz, 1200.0f));
-    const float a = onePolePole (low, fs);
-    hpPole[filter] = a;
-    hpGain[filter] = (a + 1.0f) / 2.0f;
+    if (lowMoved)
+    {
+        const float low = std::max (10.0f, std::min (lowHz, 1200.0f));
+        const float a = onePolePole (low, fs);
+        hpPole[filter] = a;
+        hpGain[filter] = (a + 1.0f) / 2.0f;
+    }
 
-    const float high = std::max (200.0f, std::min (highHz, (float)(0.49 * sampleRate)));
-    lpCoeff[filter] = onePoleLowpassCoeff (high, fs);
+    if (highMoved)
+    {
+        const float high = std::max (200.0f, std::min (highHz, (float)(0.49 * sampleRate)));
+        lpCoeff[filter] = onePoleLowpassCoeff (high, fs);
+    }
 }

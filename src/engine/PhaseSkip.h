@@ -31,7 +31,8 @@ forcedinline float smallestOf (const LanesType& lanes) noexcept
     rounded to that spacing; never a tie, whose rounding would depend on the
     phase), so k steps add exactly k times that amount at once. Steps that
     leave a binade or wrap, and phases at 0 or too small to tell, are step's
-    own. Every phase must lie in [low, high) with 0 <= low.
+    own. Every phase must lie in [low, high) with 0 <= low, or above high
+    where step brings it back: such steps are step's own too.
 */
 template <typename Value, typename Step>
 Value skipPhases (Value phases, const Value& increments, float low, float high, int numSteps,
@@ -73,6 +74,14 @@ Value skipPhases (Value phases, const Value& increments, float low, float high, 
         const int numAtOnce = std::min (numSteps, 1 + (int)fewest);
         phases = phases + (float)numAtOnce * added;
         numSteps -= numAtOnce;
+
+        // A run that ends short of the steps left ends at a binade's edge or
+        // the wrap (or just before), so the next step is step's own.
+        if (numSteps > 0)
+        {
+            phases = step (phases);
+            --numSteps;
+        }
     }
 
     return phases;

@@ -4,8 +4,8 @@
 // sample loop's (EngineKernel.h).
 
 #include "ReverbEngine.h"
+#include "EngineRest.h"
 
-#include <cstring>
 #include <vector>
 
 namespace
@@ -34,6 +34,14 @@ engine_kernels::Kernel engine_kernels::fastestKernel() noexcept
     return genericKernel();
 }
 
+engine_kernels::RestKernel engine_kernels::fastestRestKernel() noexcept
+{
+    if (auto* avx2 = avx2RestKernel())
+        return avx2;
+
+    return &skipEngineLaneStages<Lanes>;
+}
+
 //==============================================================================
 void ReverbEngine::prepare (double newSampleRate, int numChannels, const EngineSettings& initial,
                             engine_kernels::Kernel sampleLoop)
@@ -42,6 +50,8 @@ void ReverbEngine::prepare (double newSampleRate, int numChannels, const EngineS
     numPreparedChannels = std::max (2, numChannels);
     lastSettings = initial;
     kernel = sampleLoop != nullptr ? sampleLoop : engine_kernels::fastestKernel();
+    restKernel = kernel == engine_kernels::genericKernel() ? &skipEngineLaneStages<Lanes>
+                                                           : engine_kernels::fastestRestKernel();
 
     const int numPaired = (numPreparedChannels + 1) / 2 * 2;
     scratch.assign ((size_t)(3 * numPaired * scratchLength), 0.0f);
@@ -315,37 +325,10 @@ void ReverbEngine::watchTank (const RestConditions& now, bool quietBlock, int nu
 
 void ReverbEngine::rest (float* const* channels, int numChannels, int numSamples) noexcept
 {
-    // The SIZE, MOD, MIX and DECAY glides side by side, each exactly as the
-    // sample loop steps it, until they stand still: a glide that eight steps
-    // left where it was would stay there.
-    using Glides = float __attribute__ ((vector_size (4 * sizeof (float))));
-    const auto& settings = lastSettings;
-    const float c = paramSmoothingCoeff;
-    const Glides targets{settings.size, settings.modDepthMs, settings.mix, settings.decay};
-    Glides glides{smoothedSize, smoothedModDepth, smoothedMix, smoothedDecay};
-
-    for (int i = 0; i < numSamples; i += 8)
-    {
-        const Glides before = glides;
-
-        for (int k = i; k < std::min (i + 8, numSamples); ++k)
-            glides = glides + (targets - glides) * c;
-
-        if (std::memcmp (&before, &glides, sizeof (glides)) == 0)
-            break;
-    }
-
-    smoothedSize = glides[0];
-    smoothedModDepth = glides[1];
-    smoothedMix = glides[2];
-    smoothedDecay = glides[3];
-
     freezeGain.skip (numSamples);
     outputGain.skip (numSamples);
-    lineLfos.skip (numSamples);
+    restKernel (*this, numSamples);
     saturator.skip (numSamples);
-    tape.skip (numSamples);
-    shimmerHeads.skip (numSamples);
     loopDiffusers.skip (numSamples);
     fdnLines.skip (numSamples);
     preDelay.skipSilence (numSamples);

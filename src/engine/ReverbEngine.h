@@ -65,6 +65,15 @@ Kernel genericKernel() noexcept;
 
 /** The first build of these three that this processor runs. */
 Kernel fastestKernel() noexcept;
+
+/** What moves on in lanes while the tank rests (the LFO, shimmer head and
+    tape phases, walks and glides), built for AVX2 or nullptr where this
+    compiler or processor has none, and the fastest build this processor
+    runs. Every build gives the same values.
+*/
+using RestKernel = void (*) (ReverbEngine&, int) noexcept;
+RestKernel avx2RestKernel() noexcept;
+RestKernel fastestRestKernel() noexcept;
 } // namespace engine_kernels
 
 class ReverbEngine
@@ -73,7 +82,9 @@ public:
     /** Sizes every memory for a sample rate and channel count (at least 2) and
         starts the engine as reset() does, with its glides at the initial
         settings. It runs the given build of the sample loop (the fastest
-        this processor runs by default, or if the given one is nullptr).
+        this processor runs by default, or if the given one is nullptr), and
+        rests in the generic build with the generic sample loop, else in the
+        fastest.
         Allocates: call it from prepareToPlay, never while processing.
     */
     void prepare (double sampleRate, int numChannels, const EngineSettings& initial,
@@ -173,6 +184,15 @@ private:
     /** A resting block: everything that moves with time moves on by numSamples, and the dry silence goes out.
      */
     void rest (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    /** The glides and the stages of a rest that move on in lanes
+        (EngineRest.h), in a lane type of one instruction set.
+    */
+    template <typename LanesType>
+    void skipLaneStages (int numSamples) noexcept;
+
+    template <typename LanesType>
+    friend void skipEngineLaneStages (ReverbEngine&, int) noexcept;
 
     // The sample loop (EngineKernel.h), in a lane type of one instruction set.
 
@@ -310,6 +330,7 @@ private:
     int numPreparedChannels = 0;
     EngineSettings lastSettings;
     engine_kernels::Kernel kernel = engine_kernels::genericKernel();
+    engine_kernels::RestKernel restKernel = nullptr; // set by prepare
 
     // SIZE, MOD, MIX and DECAY glide per sample with one 25 ms one-pole.
     float smoothedSize = 1.0f;

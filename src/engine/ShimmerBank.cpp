@@ -30,8 +30,7 @@ ShimmerBand shimmerBandFor (float semitones, float sampleRate) noexcept
 
 float shimmerPhaseIncrement (float driftCents, float semitones, float window) noexcept
 {
-    const float ratio = std::pow (2.0f, (0.01f * driftCents + semitones) / 12.0f);
-    return window > 1.0f ? (1.0f - ratio) / window : 0.0f;
+    return shimmerIncrementForRatio (std::pow (2.0f, shimmerOctaves (driftCents, semitones)), window);
 }
 
 void ShimmerBank::prepare (double newSampleRate, int newNumChannels, const float* initialPhases,
@@ -79,14 +78,4 @@ void ShimmerBank::updateCoefficients (int head) noexcept
     gain[head] = band.gain;
     lowpassCoeff[head] = band.lowpassCoeff;
     dcPole[head] = band.dcPole;
-}
-
-void ShimmerBank::updateDrifts() noexcept
-{
-    for (int h = 0; h < numHeads; ++h)
-    {
-        driftCents[h] =
-            std::clamp (0.995f * driftCents[h] + 0.45f * xorshiftNoise (noiseState[h]), -8.0f, 8.0f);
-        updatePhaseIncrement (h);
-    }
 }

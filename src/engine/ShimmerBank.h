@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "DelayMemory.h"
+#include "DspHelpers.h"
 #include "FastSine.h"
 #include "PhaseSkip.h"
 
@@ -23,6 +25,21 @@ ShimmerBand shimmerBandFor (float semitones, float sampleRate) noexcept;
     speed; 0 for a window of one sample or less.
 */
 float shimmerPhaseIncrement (float driftCents, float semitones, float window) noexcept;
+
+/** Its two halves, for one head or eight lanes: the octaves of the ratio
+    (ratio = 2 ^ octaves), and the phase change for a ratio.
+*/
+template <typename Value>
+forcedinline Value shimmerOctaves (const Value& driftCents, const Value& semitones) noexcept
+{
+    return (0.01f * driftCents + semitones) / 12.0f;
+}
+
+template <typename Value>
+forcedinline Value shimmerIncrementForRatio (const Value& ratio, const Value& window) noexcept
+{
+    return select (window > 1.0f, (1.0f - ratio) / window, Value (0.0f));
+}
 
 /** The eight pitch-transposing heads of the shimmer section, head i serving
     FDN line i. Each is a delay line read by two taps half a period apart
@@ -67,7 +84,7 @@ public:
 
         // The drifts move on every 64th write position, the wrap to 0 included.
         if (memory.getWritePosition() % 64 == 0)
-            updateDrifts();
+            updateDrifts<LanesType>();
 
         const auto moved = LanesType::load (phase) + LanesType::load (phaseIncrement);
         const auto wrappedDown = wrapUnit (moved);
@@ -75,11 +92,13 @@ public:
     }
 
     /** numSamples calls of advance(): the heads move on as if they had run. */
+    template <typename LanesType = Lanes>
     void skip (int numSamples) noexcept
     {
-        const auto step = [this] (const Lanes& phases)
+        using L = LanesType;
+        const auto step = [this] (const L& phases)
         {
-            const auto moved = phases + Lanes::load (phaseIncrement);
+            const auto moved = phases + L::load (phaseIncrement);
             return select (moved < 0.0f, moved + 1.0f, wrapUnit (moved));
         };
 
@@ -90,14 +109,13 @@ public:
             const int untilDrifts =
                 std::max (1, std::min (64 - position % 64, memory.getLength() - position));
             const int plain = std::min (numSamples, untilDrifts - 1);
-            skipPhases (Lanes::load (phase), Lanes::load (phaseIncrement), 0.0f, 1.0f, plain, step)
-                .store (phase);
+            skipPhases (L::load (phase), L::load (phaseIncrement), 0.0f, 1.0f, plain, step).store (phase);
             memory.skip (plain);
             numSamples -= plain;
 
             if (numSamples > 0)
             {
-                advance();
+                advance<L>();
                 --numSamples;
             }
         }
@@ -211,6 +229,7 @@ private:
     }
 
     void updateCoefficients (int head) noexcept;
+    template <typename LanesType>
     void updateDrifts() noexcept;
     void updatePhaseIncrement (int head) noexcept;
 
@@ -283,4 +302,27 @@ forcedinline LanesType ShimmerBank::process (int channel, const LanesType& in) n
     lowpassFirst.store (lowpass1[j]);
     lowpassSecond.store (lowpass2[j]);
     return lowpassSecond * L::loadRepeated (gain);
+}
+
+template <typename LanesType>
+void ShimmerBank::updateDrifts() noexcept
+{
+    using L = LanesType;
+
+    // The walks of all heads side by side; std::clamp's choices are the minimum and maximum's.
+    auto noise = decltype (truncateToInts (L{}))::load (reinterpret_cast<const int32_t*> (noiseState));
+    const auto step = xorshiftNoise (noise);
+    noise.store (reinterpret_cast<int32_t*> (noiseState));
+    const auto walked = 0.995f * L::load (driftCents) + 0.45f * step;
+    const auto drifts = maximum (minimum (walked, L (8.0f)), L (-8.0f));
+    drifts.store (driftCents);
+
+    // Each head's phase increment (shimmerPhaseIncrement), all but the power side by side.
+    alignas (32) float ratios[numHeads];
+    shimmerOctaves (drifts, L::load (semitones)).store (ratios);
+
+    for (auto& ratio : ratios)
+        ratio = std::pow (2.0f, ratio);
+
+    shimmerIncrementForRatio (L::load (ratios), L::load (window)).store (phaseIncrement);
 }

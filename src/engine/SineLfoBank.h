@@ -28,15 +28,17 @@ public:
     }
 
     /** Moves every phase on by numSamples samples, as that many calls of next() would. */
+    template <typename LanesType = Lanes>
     void skip (int numSamples) noexcept
     {
-        const auto increment = Lanes::load (increments);
-        const auto step = [&increment] (Lanes phase)
+        using L = LanesType;
+        const auto increment = L::load (increments);
+        const auto step = [&increment] (L phase)
         {
             phase = phase + increment;
-            return phase - select (phase >= twoPi, Lanes (twoPi), Lanes (0.0f));
+            return phase - select (phase >= twoPi, L (twoPi), L (0.0f));
         };
-        skipPhases (Lanes::load (phases), increment, 0.0f, twoPi, numSamples, step).store (phases);
+        skipPhases (L::load (phases), increment, 0.0f, twoPi, numSamples, step).store (phases);
     }
 
 private:

@@ -33,12 +33,6 @@ constexpr VoiceConstants voiceConstants[TapeTransport::numVoices] {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 } // namespace
 
-int TapeTransport::dragThreshold (float w) noexcept
-{
-    const float excess = w - 0.25f;
-    return w > 0.25f ? (int)(excess * excess * 42.0f) : 0;
-}
-
 void TapeTransport::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate <= 1000.0 ? 44100.0 : newSampleRate;
@@ -86,18 +80,6 @@ void TapeTransport::Oscillators::prepare() noexcept
     takeBase<Lanes>();
 }
 
-void TapeTransport::Oscillators::skipBases (int numBases) noexcept
-{
-    const auto increments = Lanes::load (increment);
-    auto phases = Lanes::load (phase);
-
-    for (int b = 0; b < numBases; ++b)
-        phases = phasesAtNextBase (phases, increments);
-
-    phases.store (phase);
-    takeBase<Lanes>();
-}
-
 void TapeTransport::setAmount (float value, bool immediately) noexcept
 {
     amountTarget = std::clamp (value, 0.0f, 1.0f);
@@ -109,27 +91,6 @@ void TapeTransport::setAmount (float value, bool immediately) noexcept
     }
 }
 
-void TapeTransport::updateDriftsAndDrags (int dragThreshold) noexcept
-{
-    for (int v = 0; v < numVoices; ++v)
-    {
-        drift[v] = std::clamp (0.996f * drift[v] + 0.004f * xorshiftNoise (noiseState[v]), -1.0f, 1.0f);
-
-        if (dragThreshold > 0 && (int)(noiseState[v] >> 16) < dragThreshold)
-        {
-            const auto strength = (float)((noiseState[v] >> 8) & 0xFFu);
-            drag[v] = std::max (drag[v], 0.55f + 0.45f * strength / 255.0f);
-            dragsAtRest = false;
-        }
-    }
-
-    // Once every drag has let go and its smoothing reached 0, the drag step may rest.
-    if (!dragsAtRest)
-        dragsAtRest = std::all_of (std::begin (drag), std::end (drag), [] (float d) { return d == 0.0f; }) &&
-                      std::all_of (std::begin (dragSmoothed), std::end (dragSmoothed),
-                                   [] (float d) { return d == 0.0f; });
-}
-
 void TapeTransport::clearOffsets() noexcept
 {
     for (int parity = 0; parity < 2; ++parity)
@@ -139,68 +100,4 @@ void TapeTransport::clearOffsets() noexcept
     }
 
     offsetsCleared = true;
-}
-
-void TapeTransport::skip (int numSamples) noexcept
-{
-    // Off and settled, a tick changes nothing.
-    if (amount == amountTarget && amount <= 5.0e-4f && offsetsCleared)
-        return;
-
-    // Every tick but the last without the offsets, which only the last one's
-    // count: the amount, walks and smoothers tick by tick, the oscillators
-    // (which nothing else moves) in one go to the last base they passed.
-    const int ticks = std::max (0, numSamples - 1);
-    int basesPassed = 0;
-    auto walks = Lanes::load (drift);
-    auto smoothedDrift = Lanes::load (driftSmoothed);
-
-    for (int i = 0; i < ticks; ++i)
-    {
-        // The amount glides toward its target without passing it, so while
-        // both are on, every tick before the next base is on too and moves
-        // only the amount and (while the drags rest) the drift smoothers.
-        if (amount > 5.0e-4f && amountTarget > 5.0e-4f && dragsAtRest)
-        {
-            const int run = std::min (ticks - i, ticksPerBase - 1 - tickCount);
-
-            for (int k = 0; k < run; ++k)
-            {
-                glideAmount();
-                smoothedDrift = nextSmoothedDrift (smoothedDrift, walks);
-            }
-
-            tickCount += run;
-            i += run;
-
-            if (i == ticks)
-                break;
-        }
-
-        if (!updateAmount())
-            continue;
-
-        tickCount = (tickCount + 1) & 15;
-
-        if (tickCount == 0)
-        {
-            updateDriftsAndDrags (dragThreshold (amount));
-            walks = Lanes::load (drift);
-            ++basesPassed;
-        }
-
-        smoothedDrift = nextSmoothedDrift (smoothedDrift, walks);
-
-        if (!dragsAtRest)
-            stepDrags<Lanes>();
-    }
-
-    smoothedDrift.store (driftSmoothed);
-
-    if (basesPassed > 0)
-        for (auto* oscillators : {&wow, &flutter, &weave})
-            oscillators->skipBases (basesPassed);
-
-    if (numSamples > 0)
-        tick();
 }

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
+#include "DspHelpers.h"
 #include "FastSine.h"
+#include "PhaseSkip.h"
 
 /** An unsteady tape transport: eight voices, one per tank line, each with a
     motor wow, a scrape flutter, an azimuth weave, a random drift and rare
@@ -26,7 +30,11 @@ public:
     static constexpr float maxLineOffsetMs = 0.8f * 1.15f + 1.6f + 2.0f * 1.25f + 1.15f + 0.5f * 1.3f;
 
     /** Drag events per 65536 drift updates at a WARP amount w: none below about 0.4043, 23 at 1. */
-    static int dragThreshold (float w) noexcept;
+    static forcedinline int dragThreshold (float w) noexcept
+    {
+        const float excess = w - 0.25f;
+        return w > 0.25f ? (int)(excess * excess * 42.0f) : 0;
+    }
 
     /** Sets the rate (1000 Hz or below means 44.1 kHz), the voice constants,
         and clears drifts, drags and offsets. Allocates nothing.
@@ -44,7 +52,10 @@ public:
     template <typename LanesType = Lanes>
     forcedinline void tick() noexcept;
 
-    /** numSamples ticks: the transport moves on as if it had run. */
+    /** numSamples ticks: the transport moves on as if it had run, its voices
+        as eight lanes of the given lane type.
+    */
+    template <typename LanesType = Lanes>
     void skip (int numSamples) noexcept;
 
     /** Offsets in ms added to the eight FDN read delays of a channel parity. */
@@ -159,6 +170,7 @@ private:
         }
 
         /** Moves the phases on by numBases bases and takes the last base there. */
+        template <typename LanesType>
         void skipBases (int numBases) noexcept;
     };
 
@@ -204,6 +216,7 @@ private:
     forcedinline void stepDrags() noexcept;
 
     /** Every 16th active tick: the random walks and the capstan drag events. */
+    template <typename LanesType>
     void updateDriftsAndDrags (int dragThreshold) noexcept;
 
     double sampleRate = 44100.0;
@@ -229,6 +242,47 @@ private:
     alignas (32) float tapeLineOffsetMs[2][numVoices]{};
     alignas (32) float tapeDiffuserOffsetMs[2][numVoices]{};
 };
+
+template <typename LanesType>
+void TapeTransport::Oscillators::skipBases (int numBases) noexcept
+{
+    // The bases' steps in closed form: a plain addition of phasesAtNextBase is
+    // a step that does not wrap. A phase still at or above 2 pi from its start
+    // is no regular step's, so it steps on its own.
+    using L = LanesType;
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+    const auto increments = L::load (increment);
+    const auto step = [&increments] (const L& phases) { return stepped (phases, increments); };
+    skipPhases (L::load (phase), increments, 0.0f, twoPi, numBases * ticksPerBase, step).store (phase);
+    takeBase<L>();
+}
+
+template <typename LanesType>
+void TapeTransport::updateDriftsAndDrags (int dragThreshold) noexcept
+{
+    // The walks of all voices side by side; std::clamp's choices are the minimum and maximum's.
+    using L = LanesType;
+    auto noise = decltype (truncateToInts (L{}))::load (reinterpret_cast<const int32_t*> (noiseState));
+    const auto step = xorshiftNoise (noise);
+    noise.store (reinterpret_cast<int32_t*> (noiseState));
+    maximum (minimum (0.996f * L::load (drift) + 0.004f * step, L (1.0f)), L (-1.0f)).store (drift);
+
+    for (int v = 0; v < numVoices && dragThreshold > 0; ++v)
+    {
+        if ((int)(noiseState[v] >> 16) < dragThreshold)
+        {
+            const auto strength = (float)((noiseState[v] >> 8) & 0xFFu);
+            drag[v] = std::max (drag[v], 0.55f + 0.45f * strength / 255.0f);
+            dragsAtRest = false;
+        }
+    }
+
+    // Once every drag has let go and its smoothing reached 0, the drag step may rest.
+    if (!dragsAtRest)
+        dragsAtRest = std::all_of (std::begin (drag), std::end (drag), [] (float d) { return d == 0.0f; }) &&
+                      std::all_of (std::begin (dragSmoothed), std::end (dragSmoothed),
+                                   [] (float d) { return d == 0.0f; });
+}
 
 template <typename LanesType>
 forcedinline void TapeTransport::stepDrags() noexcept
@@ -265,7 +319,7 @@ forcedinline void TapeTransport::tick() noexcept
 
     if (tickCount == 0)
     {
-        updateDriftsAndDrags (dragThreshold (w));
+        updateDriftsAndDrags<L> (dragThreshold (w));
         wow.moveBase<L>();
         flutter.moveBase<L>();
         weave.moveBase<L>();
@@ -312,4 +366,96 @@ forcedinline void TapeTransport::tick() noexcept
 
     ((weaveShape + wowShape + smoothedDrift) * depths.diffuser).store (tapeDiffuserOffsetMs[0]);
     ((wowShape - weaveShape + smoothedDrift) * depths.diffuser).store (tapeDiffuserOffsetMs[1]);
+}
+
+template <typename LanesType>
+void TapeTransport::skip (int numSamples) noexcept
+{
+    using L = LanesType;
+
+    // Off and settled, a tick changes nothing.
+    if (amount == amountTarget && amount <= 5.0e-4f && offsetsCleared)
+        return;
+
+    // Every tick but the last without the offsets, which only the last one's
+    // count: the amount, walks and smoothers tick by tick, the oscillators
+    // (which nothing else moves) in one go to the last base they passed.
+    const int ticks = std::max (0, numSamples - 1);
+    int basesPassed = 0;
+    auto walks = L::load (drift);
+    auto smoothedDrift = L::load (driftSmoothed);
+
+    for (int i = 0; i < ticks; ++i)
+    {
+        // The amount glides toward its target without passing it, so while
+        // both are on, every tick before the next base is on too and moves
+        // only the amount and (while the drags rest) the drift smoothers.
+        if (amount > 5.0e-4f && amountTarget > 5.0e-4f && dragsAtRest)
+        {
+            const int run = std::min (ticks - i, ticksPerBase - 1 - tickCount);
+
+            // The amount's distance to its target never grows, so where the
+            // run's last step still glides (rather than reaching the target),
+            // every step before it did too.
+            const float amountBefore = amount;
+            float lastDistance = 0.0f;
+
+            const auto plainTick = [&]
+            {
+                lastDistance = amountTarget - amount;
+                amount += lastDistance * amountCoeff;
+                smoothedDrift = nextSmoothedDrift (smoothedDrift, walks);
+            };
+
+            // Two ticks a turn: the loop's count and test cost as much as a tick.
+            for (int k = 0; k + 1 < run; k += 2)
+            {
+                plainTick();
+                plainTick();
+            }
+
+            if (run % 2 != 0)
+                plainTick();
+
+            if (run > 0 && !(std::abs (lastDistance) > 1.0e-5f))
+            {
+                amount = amountBefore;
+
+                for (int k = 0; k < run; ++k)
+                    glideAmount();
+            }
+
+            tickCount += run;
+            i += run;
+
+            if (i == ticks)
+                break;
+        }
+
+        if (!updateAmount())
+            continue;
+
+        tickCount = (tickCount + 1) & 15;
+
+        if (tickCount == 0)
+        {
+            updateDriftsAndDrags<L> (dragThreshold (amount));
+            walks = L::load (drift);
+            ++basesPassed;
+        }
+
+        smoothedDrift = nextSmoothedDrift (smoothedDrift, walks);
+
+        if (!dragsAtRest)
+            stepDrags<L>();
+    }
+
+    smoothedDrift.store (driftSmoothed);
+
+    if (basesPassed > 0)
+        for (auto* oscillators : {&wow, &flutter, &weave})
+            oscillators->template skipBases<L> (basesPassed);
+
+    if (numSamples > 0)
+        tick<L>();
 }

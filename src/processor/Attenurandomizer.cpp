@@ -62,6 +62,9 @@ void AttenurandomizerBank::prepare (double newSampleRate) noexcept
 
         for (auto& point : points)
             point[k] = 0.0f;
+
+        for (auto& coefficient : curve)
+            coefficient[k] = 0.0f;
     }
 }
 
@@ -86,25 +89,35 @@ bool AttenurandomizerBank::isAtRest() const noexcept
     return true;
 }
 
+bool AttenurandomizerBank::isSettled() const noexcept
+{
+    for (int k = 0; k < numLaneSlots; ++k)
+        if (amountSmoothed[k] != amountTarget[k] ||
+            (std::abs (amountSmoothed[k]) <= restingAmount && output[k] != 0.0f))
+            return false;
+
+    return true;
+}
+
 void AttenurandomizerBank::advance (int numSamples) noexcept
 {
-    int remaining = std::max (0, numSamples);
+    const int samples = samplesSinceUpdate + std::max (0, numSamples);
+    const int numUpdates = samples / updateInterval;
+    samplesSinceUpdate = samples % updateInterval;
 
     // At rest an update changes nothing: only the count of samples moves on.
-    if (isAtRest())
+    if (numUpdates == 0 || isAtRest())
+        return;
+
+    // The amounts are set only between calls, so a bank settled now stays so.
+    if (isSettled())
     {
-        samplesSinceUpdate = (samplesSinceUpdate + remaining) % updateInterval;
+        updateSettledSlots (numUpdates);
         return;
     }
 
-    while (remaining >= updateInterval - samplesSinceUpdate)
-    {
-        remaining -= updateInterval - samplesSinceUpdate;
-        samplesSinceUpdate = 0;
+    for (int update = 0; update < numUpdates; ++update)
         updateSlots();
-    }
-
-    samplesSinceUpdate += remaining;
 }
 
 float AttenurandomizerBank::nextRandomPoint (int k) noexcept
@@ -128,6 +141,44 @@ float AttenurandomizerBank::nextRandomPoint (int k) noexcept
         std::sin (std::clamp (bimodalState[k], -1.0f, 1.0f) * juce::MathConstants<float>::halfPi);
 
     return amountSmoothed[k] >= 0.0f ? bloom : edge;
+}
+
+forcedinline Lanes AttenurandomizerBank::curveAt (int first, const Lanes& phases) const noexcept
+{
+    // cubicHermite's polynomial, its coefficients kept from when the slot took its last point.
+    const auto c1 = Lanes::load (curve[0] + first);
+    const auto c2 = Lanes::load (curve[1] + first);
+    const auto c3 = Lanes::load (curve[2] + first);
+    return ((c3 * phases + c2) * phases + c1) * phases + Lanes::load (points[1] + first);
+}
+
+forcedinline Lanes AttenurandomizerBank::nextOutput (const Lanes& lastOutput, const Lanes& gain,
+                                                     const Lanes& curveValue) const noexcept
+{
+    // Between -1 and 1 the minimum and maximum are the clamp, NaN included.
+    const auto moved = lastOutput + (gain * curveValue - lastOutput) * outputCoeff;
+    return maximum (minimum (moved, Lanes (1.0f)), Lanes (-1.0f));
+}
+
+void AttenurandomizerBank::takePoints (int first, int lanes) noexcept
+{
+    for (int k = first; k < first + Lanes::size; ++k)
+    {
+        if (((lanes >> (k - first)) & 1) == 0)
+            continue;
+
+        phase[k] -= 1.0f;
+        points[0][k] = points[1][k];
+        points[1][k] = points[2][k];
+        points[2][k] = points[3][k];
+        points[3][k] = nextRandomPoint (k);
+
+        // cubicHermite's coefficients, rounded as it rounds them.
+        const float p0 = points[0][k], p1 = points[1][k], p2 = points[2][k], p3 = points[3][k];
+        curve[0][k] = 0.5f * (p2 - p0);
+        curve[1][k] = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
+        curve[2][k] = 1.5f * (p1 - p2) + 0.5f * (p3 - p0);
+    }
 }
 
 void AttenurandomizerBank::updateSlots() noexcept
@@ -155,27 +206,45 @@ void AttenurandomizerBank::updateSlots() noexcept
 
         // Rarely any slot takes a point: the lanes tell which.
         if (const int takingPoint = laneBits ((newPhase >= 1.0f) & ~resting); takingPoint != 0)
+            takePoints (first, takingPoint);
+
+        const auto movingOutput =
+            nextOutput (lastOutput, absolute (smoothed), curveAt (first, Lanes::load (phase + first)));
+        select (resting, restingOutput, movingOutput).store (output + first);
+    }
+}
+
+void AttenurandomizerBank::updateSettledSlots (int numUpdates) noexcept
+{
+    // The amounts hold, so each slot rests or moves throughout. A resting
+    // slot's output stays 0 and its phase where it is: the moving slots' steps
+    // give it that with a gain and an increment of 0, so no lane needs a
+    // choice. The slots are independent, so each group runs all its updates.
+    for (int first = 0; first < numLaneSlots; first += Lanes::size)
+    {
+        const auto smoothed = Lanes::load (amountSmoothed + first);
+        const auto moving = restingAmount < absolute (smoothed);
+        const auto gain = select (moving, absolute (smoothed), Lanes (0.0f));
+        const auto increment = select (moving, Lanes::load (phaseIncrement + first), Lanes (0.0f));
+        auto phases = Lanes::load (phase + first);
+        auto outputs = Lanes::load (output + first);
+
+        for (int update = 0; update < numUpdates; ++update)
         {
-            for (int k = first; k < first + Lanes::size; ++k)
+            phases = phases + increment;
+
+            if (const int takingPoint = laneBits ((phases >= 1.0f) & moving); takingPoint != 0)
             {
-                if ((takingPoint >> (k - first)) & 1)
-                {
-                    phase[k] -= 1.0f;
-                    points[0][k] = points[1][k];
-                    points[1][k] = points[2][k];
-                    points[2][k] = points[3][k];
-                    points[3][k] = nextRandomPoint (k);
-                }
+                phases.store (phase + first);
+                takePoints (first, takingPoint);
+                phases = Lanes::load (phase + first);
             }
+
+            outputs = nextOutput (outputs, gain, curveAt (first, phases));
         }
 
-        const auto curvePhase = Lanes::load (phase + first);
-        const auto y =
-            cubicHermite (Lanes::load (points[0] + first), Lanes::load (points[1] + first),
-                          Lanes::load (points[2] + first), Lanes::load (points[3] + first), curvePhase);
-        const auto movingOutput = clampLanes (
-            lastOutput + (absolute (smoothed) * y - lastOutput) * outputCoeff, Lanes (-1.0f), Lanes (1.0f));
-        select (resting, restingOutput, movingOutput).store (output + first);
+        phases.store (phase + first);
+        outputs.store (output + first);
     }
 }
 

@@ -54,8 +54,26 @@ private:
     /** Whether every slot rests at its amount with a silent output, so that an update changes nothing. */
     bool isAtRest() const noexcept;
 
+    /** Whether every amount has reached its target and every resting slot's output is silent:
+        then an update only runs the moving slots' curves and outputs on.
+    */
+    bool isSettled() const noexcept;
+
     /** One update of every slot: amount glide, curve, output. */
     void updateSlots() noexcept;
+
+    /** numUpdates updates of a settled bank, each giving what updateSlots gives. */
+    void updateSettledSlots (int numUpdates) noexcept;
+
+    /** The curve of eight slots from first at their phases. */
+    forcedinline Lanes curveAt (int first, const Lanes& phases) const noexcept;
+
+    /** An output's step toward its slot's curve scaled by gain, clamped to [-1, 1]. */
+    forcedinline Lanes nextOutput (const Lanes& lastOutput, const Lanes& gain,
+                                   const Lanes& curveValue) const noexcept;
+
+    /** Each slot from first whose bit is set in lanes takes the next point of its curve. */
+    void takePoints (int first, int lanes) noexcept;
 
     /** The next random point of a slot's curve: bell-shaped or edge-seeking by the sign of its amount. */
     float nextRandomPoint (int slot) noexcept;
@@ -67,6 +85,7 @@ private:
     alignas (32) float amountTarget[numLaneSlots]{};
     alignas (32) float amountSmoothed[numLaneSlots]{};
     alignas (32) float points[4][numLaneSlots]{}; // p0 .. p3 of the curve, p3 newest
+    alignas (32) float curve[3][numLaneSlots]{};  // its cubic's coefficients of t, t^2 and t^3
     alignas (32) float phase[numLaneSlots]{};
     alignas (32) float phaseIncrement[numLaneSlots]{};
     alignas (32) float output[numLaneSlots]{};

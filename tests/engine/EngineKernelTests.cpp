@@ -84,9 +84,56 @@ juce::AudioBuffer<float> render (const Scenario& scenario, engine_kernels::Kerne
     return output;
 }
 
+/** A burst, silence long enough for the tank to rest (WARP changed while it
+    rests, so the tape glides), then the output for new input: what the rest
+    moved on is heard.
+*/
+juce::AudioBuffer<float> renderThroughRest (engine_kernels::Kernel kernel, int& restedBlocks)
+{
+    EngineSettings settings;
+    settings.warp = 0.6f;
+    settings.modDepthMs = 4.0f;
+    EngineFixture fixture (48000.0, 2, settings, kernel);
+    fixture.render (makeNoise (2, 4800, 99), 512);
+    juce::AudioBuffer<float> silence (2, 512);
+    restedBlocks = 0;
+
+    for (int block = 0; block < 20 * 48000 / 512; ++block)
+    {
+        silence.clear();
+        fixture.engine.process (silence.getArrayOfWritePointers(), 2, 2, 512, fixture.settings);
+
+        if (fixture.engine.isResting())
+        {
+            ++restedBlocks;
+            fixture.settings.warp = 0.3f;
+        }
+    }
+
+    return fixture.render (makeNoise (2, 9600, 7), 512);
+}
+
 class EngineKernels : public ::testing::TestWithParam<Build>
 {
 };
+
+// A rest moves the LFOs, the shimmer heads and the tape on in the lanes of
+// the sample loop's build: woken, every build sounds as the generic one.
+TEST_P (EngineKernels, RestAsTheGenericBuildRests)
+{
+    const auto build = GetParam();
+
+    if (build.kernel == nullptr)
+        GTEST_SKIP() << "this compiler or processor has no " << build.name << " build: nothing to compare";
+
+    int restedBlocks = 0, genericRestedBlocks = 0;
+    const auto woken = renderThroughRest (build.kernel, restedBlocks);
+    const auto genericWoken = renderThroughRest (engine_kernels::genericKernel(), genericRestedBlocks);
+
+    EXPECT_GT (restedBlocks, 100);
+    EXPECT_EQ (restedBlocks, genericRestedBlocks);
+    EXPECT_TRUE (bitIdentical (woken, genericWoken)) << build.name;
+}
 
 TEST_P (EngineKernels, GiveTheGenericBuildsOutputBitForBit)
 {

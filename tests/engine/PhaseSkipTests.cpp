@@ -57,9 +57,11 @@ TEST_P (PhaseSkip, GivesWhatSteppingGivesBitForBit)
 
         for (int i = 0; i < Lanes::size; ++i)
         {
-            // Some phases start at 0, just below the top, or just above a power of two.
-            const float starts[]{unit (random) * c.high, 0.0f, std::nextafter (c.high, 0.0f), 0.5f, 0.25f,
-                                 unit (random) * 1.0e-6f};
+            // Some phases start at 0, just below the top, just above a power of two, or
+            // above the top (as the tape's oscillators may, until their first wrap).
+            const float starts[]{
+                unit (random) * c.high,  0.0f,          std::nextafter (c.high, 0.0f), 0.5f, 0.25f,
+                unit (random) * 1.0e-6f, 1.75f * c.high};
             phases[i] = starts[(size_t)(trial + i) % std::size (starts)];
             const float magnitude =
                 c.smallestIncrement * std::pow (c.largestIncrement / c.smallestIncrement, unit (random));

@@ -269,3 +269,55 @@ TEST (Attenurandomizer, AdvancingByABlockEqualsAdvancingSampleBySample)
             ASSERT_EQ (perBlock.getOutput (slot), perSample.getOutput (slot)) << "round " << round;
     }
 }
+
+// A bank whose amounts have settled runs only its moving slots' curves and
+// outputs. The slots are independent, so beside one slot that keeps gliding
+// (which makes every update the full one) every other slot must step as in a
+// settled bank, bit for bit: resting, bell-shaped and edge-seeking, through
+// the points they take, and through amounts that change and settle again.
+TEST (Attenurandomizer, SettledSlotsStepAsTheFullUpdateSteps)
+{
+    // Slot 11 glides in the full bank; 0.0004 rests below the resting amount.
+    const float amounts[numSlots]{0.0f,  0.3f, -0.6f, 1.0f,   0.0004f, -1.0f,
+                                  0.15f, 0.0f, 0.7f,  -0.25f, 0.05f,   0.9f};
+    constexpr int gliding = shimmerPitchSlot;
+    constexpr int numSamples = 8 * 48000;
+
+    for (const int blockSize : {1, 37, 512})
+    {
+        AttenurandomizerBank settled, full;
+
+        for (auto* bank : {&settled, &full})
+        {
+            bank->prepare (48000.0);
+
+            for (int slot = 0; slot < numSlots; ++slot)
+                bank->setAmount (slot, amounts[slot], true);
+        }
+
+        for (int done = 0, block = 0; done < numSamples; done += blockSize, ++block)
+        {
+            // Half-way a moving slot comes to rest (its output fades) and a resting one moves.
+            if (done < numSamples / 2 && done + blockSize >= numSamples / 2)
+                for (auto* bank : {&settled, &full})
+                {
+                    bank->setAmount (sizeSlot, 0.0f, false);
+                    bank->setAmount (highCutSlot, -0.5f, false);
+                }
+
+            full.setAmount (gliding, (block & 1) != 0 ? 0.2f : 0.8f, false);
+            settled.advance (blockSize);
+            full.advance (blockSize);
+
+            for (int slot = 0; slot < numSlots; ++slot)
+                if (slot != gliding)
+                {
+                    ASSERT_EQ (bitsOf (settled.getOutput (slot)), bitsOf (full.getOutput (slot)))
+                        << "blocks of " << blockSize << ", slot " << slot << ", sample " << done;
+                    ASSERT_EQ (bitsOf (settled.getAmountSmoothed (slot)),
+                               bitsOf (full.getAmountSmoothed (slot)))
+                        << "blocks of " << blockSize << ", slot " << slot << ", sample " << done;
+                }
+        }
+    }
+}
