@@ -50,6 +50,7 @@ void ReverbEngine::skipLaneStages (int numSamples) noexcept
     lineLfos.skip<LanesType> (numSamples);
     tape.skip<LanesType> (numSamples);
     shimmerHeads.skip<LanesType> (numSamples);
+    saturator.skip<LanesType> (numSamples);
 }
 
 template <typename LanesType>

@@ -94,21 +94,10 @@ float LoopSaturator::envelopeSum() const noexcept
 
 void LoopSaturator::updateWalks (float sumOfEnvelopes) noexcept
 {
-    auto noise = LaneInts::load (reinterpret_cast<const int32_t*> (noiseState));
-    const auto step = xorshiftNoise (noise);
-    noise.store (reinterpret_cast<int32_t*> (noiseState));
-
-    const auto walked =
-        clampLanes (0.9995f * Lanes::load (walk) + 0.0005f * step, Lanes (-0.025f), Lanes (0.025f));
-    walked.store (walk);
-    (1.0f + 3.2f * walked).store (releaseScale);
-
-    sagEnvelope = 0.96f * sagEnvelope + 0.04f * (sumOfEnvelopes * 0.125f);
-    updateAsymmetry();
+    stepWalks<Lanes> (sumOfEnvelopes);
 }
 
 void LoopSaturator::updateAsymmetry() noexcept
 {
-    asymmetric = law.emphasis > asymmetryThreshold;
-    (asymmetric ? Lanes::load (bias) + Lanes::load (walk) : Lanes (0.0f)).store (asymmetry);
+    storeAsymmetry<Lanes>();
 }

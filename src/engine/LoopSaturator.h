@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "DspHelpers.h"
 #include "Lanes.h"
 
 /** The drive stage inside the tank: every recirculating sample of FDN line i
@@ -205,6 +206,7 @@ public:
                                     const SampleConstants<LanesType>& k) noexcept;
 
     /** numSamples ticks: the drive glide and the random walks move on as if the cells had run. */
+    template <typename LanesType = Lanes>
     void skip (int numSamples) noexcept
     {
         // Tick by tick while the drive glides; at rest only the walks move, every 16th tick.
@@ -217,7 +219,7 @@ public:
         tickCount = (tickCount + numSamples) & 15;
 
         for (int i = 0; i < walkUpdates; ++i)
-            updateWalks (sumOfEnvelopes);
+            stepWalks<LanesType> (sumOfEnvelopes);
     }
 
     /** The drive amount now and the one it glides to. */
@@ -315,6 +317,31 @@ private:
 
     /** The cells' asymmetry for the law and walks now. */
     void updateAsymmetry() noexcept;
+
+    /** updateWalks and updateAsymmetry in the lanes of one build. */
+    template <typename LanesType>
+    void stepWalks (float sumOfEnvelopes) noexcept
+    {
+        using L = LanesType;
+        using Ints = decltype (truncateToInts (L{}));
+        auto noise = Ints::load (reinterpret_cast<const int32_t*> (noiseState));
+        const auto step = xorshiftNoise (noise);
+        noise.store (reinterpret_cast<int32_t*> (noiseState));
+
+        const auto walked = clampLanes (0.9995f * L::load (walk) + 0.0005f * step, L (-0.025f), L (0.025f));
+        walked.store (walk);
+        (1.0f + 3.2f * walked).store (releaseScale);
+
+        sagEnvelope = 0.96f * sagEnvelope + 0.04f * (sumOfEnvelopes * 0.125f);
+        storeAsymmetry<L>();
+    }
+
+    template <typename LanesType>
+    void storeAsymmetry() noexcept
+    {
+        asymmetric = law.emphasis > asymmetryThreshold;
+        (asymmetric ? LanesType::load (bias) + LanesType::load (walk) : LanesType (0.0f)).store (asymmetry);
+    }
 
     double sampleRate = 44100.0;
 

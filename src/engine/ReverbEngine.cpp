@@ -328,7 +328,6 @@ void ReverbEngine::rest (float* const* channels, int numChannels, int numSamples
     freezeGain.skip (numSamples);
     outputGain.skip (numSamples);
     restKernel (*this, numSamples);
-    saturator.skip (numSamples);
     loopDiffusers.skip (numSamples);
     fdnLines.skip (numSamples);
     preDelay.skipSilence (numSamples);
