@@ -203,38 +203,27 @@ bool ReverbEngine::inputIsSilent (const float* const* channels, int numChannels,
     // Channels without input of their own take channel 0's.
     const int numInputs = std::max (1, std::min (numChannels, numInputChannels));
     constexpr uint32_t magnitudeBits = 0x7fffffffu, infinityBits = 0x7f800000u;
-    constexpr int chunkLength = 64;
 
-    const auto heardIn = [] (const float* chunk, int length)
+    for (int k = 0; k < std::min (numInputs, numChannels); ++k)
     {
-        // Digital silence has no bits set but the signs: most chunks need no closer look.
-        uint32_t allBits = 0;
+        // Digital silence has no bits set but the signs; a largest magnitude
+        // between 0 and infinity is heard. Only infinities or NaNs, which
+        // enter as silence, need a closer look.
+        const uint32_t largest = largestMagnitudeBits (channels[k], numSamples);
 
-        for (int i = 0; i < length; ++i)
-            allBits |= (uint32_t)bitsOf (chunk[i]);
+        if (largest == 0)
+            continue;
 
-        if ((allBits & magnitudeBits) == 0)
+        if (largest < infinityBits)
             return false;
 
         // A sample is heard if its magnitude is neither 0 nor infinite nor NaN.
         uint32_t heard = 0;
 
-        for (int i = 0; i < length; ++i)
-            heard |= ((uint32_t)bitsOf (chunk[i]) & magnitudeBits) - 1u < infinityBits - 1u;
+        for (int i = 0; i < numSamples; ++i)
+            heard |= ((uint32_t)bitsOf (channels[k][i]) & magnitudeBits) - 1u < infinityBits - 1u;
 
-        return heard != 0;
-    };
-
-    for (int k = 0; k < std::min (numInputs, numChannels); ++k)
-    {
-        // Whole chunks (a loop of known length), then the rest.
-        int start = 0;
-
-        for (; start + chunkLength <= numSamples; start += chunkLength)
-            if (heardIn (channels[k] + start, chunkLength))
-                return false;
-
-        if (start < numSamples && heardIn (channels[k] + start, numSamples - start))
+        if (heard != 0)
             return false;
     }
 
