@@ -55,6 +55,25 @@ bool sameConstants (const LoopSaturator::SampleConstants<Lanes>& a,
     return std::memcmp (&a, &b, sizeof (a)) == 0;
 }
 
+/** Whether a tick of a saturator that glided ahead changed what a tick of
+    one gliding sample by sample changed, and left the same law and constants.
+*/
+testing::AssertionResult sameTick (const LoopSaturator& ahead, LoopSaturator::Changes changes,
+                                   const LoopSaturator::SampleConstants<Lanes>& constants,
+                                   const LoopSaturator& bySample, LoopSaturator::Changes expectedChanges)
+{
+    if (changes.law != expectedChanges.law || changes.walks != expectedChanges.walks)
+        return testing::AssertionFailure() << "other changes";
+
+    if (bitsOf (ahead.getLoopGainFactor()) != bitsOf (bySample.getLoopGainFactor()))
+        return testing::AssertionFailure() << "other loop gain factor";
+
+    if (!sameConstants (constants, bySample.sampleConstants<Lanes>()))
+        return testing::AssertionFailure() << "other constants";
+
+    return testing::AssertionSuccess();
+}
+
 struct DrivePoint
 {
     float drive, preGain, loopGainFactor, smallSignalGain;
@@ -149,11 +168,7 @@ TEST (LoopSaturator, GlidingAheadGivesEachTickTheLawOfGlidingSampleBySample)
                 const auto expectedChanges = bySample.tick();
                 ahead.updateSampleConstants (constants, changes);
 
-                ASSERT_EQ (changes.law, expectedChanges.law) << "target " << target << " sample " << n + i;
-                ASSERT_EQ (changes.walks, expectedChanges.walks);
-                ASSERT_EQ (bitsOf (ahead.getLoopGainFactor()), bitsOf (bySample.getLoopGainFactor()))
-                    << "target " << target << " sample " << n + i;
-                ASSERT_TRUE (sameConstants (constants, bySample.sampleConstants<Lanes>()))
+                ASSERT_TRUE (sameTick (ahead, changes, constants, bySample, expectedChanges))
                     << "target " << target << " sample " << n + i;
             }
         }
@@ -190,12 +205,8 @@ TEST (LoopSaturator, TicksOfAStretchGlidedAheadAreTicksGlidingSampleBySample)
                 const auto y = ahead.process (0, x, constants);
                 const auto expected = processLanes (bySample, 0, x);
 
-                ASSERT_EQ (changes.law, expectedChanges.law) << "target " << target << " sample " << n + i;
-                ASSERT_EQ (changes.walks, expectedChanges.walks);
-                ASSERT_EQ (bitsOf (ahead.getLoopGainFactor()), bitsOf (bySample.getLoopGainFactor()))
-                    << "sample " << n + i;
-                ASSERT_TRUE (sameConstants (constants, bySample.sampleConstants<Lanes>()))
-                    << "sample " << n + i;
+                ASSERT_TRUE (sameTick (ahead, changes, constants, bySample, expectedChanges))
+                    << "target " << target << " sample " << n + i;
 
                 for (int k = 0; k < Lanes::size; ++k)
                     ASSERT_EQ (bitsOf (y[k]), bitsOf (expected[k])) << "sample " << n + i << " lane " << k;
