@@ -309,7 +309,10 @@ private:
     /** The cells' envelopes, summed over the cells with both parities averaged. */
     float envelopeSum() const noexcept;
 
-    /** One step of the cells' random walks and of the sag envelope towards the envelopes' mean. */
+    /** One step of the cells' random walks and of the sag envelope towards
+        the envelopes' mean: stepWalks in the generic build, out of line, so
+        that the sample loop of every build calls the same code.
+    */
     void updateWalks (float sumOfEnvelopes) noexcept;
 
     /** The emphasis above which the cells bend asymmetrically. */
@@ -318,7 +321,9 @@ private:
     /** The cells' asymmetry for the law and walks now. */
     void updateAsymmetry() noexcept;
 
-    /** updateWalks and updateAsymmetry in the lanes of one build. */
+    /** updateWalks and updateAsymmetry in the lanes of one build (a rest
+        runs them in its own build).
+    */
     template <typename LanesType>
     void stepWalks (float sumOfEnvelopes) noexcept
     {
