@@ -22,6 +22,18 @@ forcedinline auto xorshiftNoise (State& state) noexcept
     return toFloats (state & 0xFFFFFF) * (1.0f / 8388608.0f) - 1.0f;
 }
 
+/** xorshiftNoise of a lane type's count of states side by side, kept in an
+    array of uint32_t: the states step in place, the noise comes back in lanes.
+*/
+template <typename LanesType>
+forcedinline LanesType xorshiftNoiseOf (uint32_t* states) noexcept
+{
+    auto noise = decltype (truncateToInts (LanesType{}))::load (reinterpret_cast<const int32_t*> (states));
+    const LanesType step = xorshiftNoise (noise);
+    noise.store (reinterpret_cast<int32_t*> (states));
+    return step;
+}
+
 /** Four-point cubic (Catmull-Rom) interpolation between p1 (t = 0) and p2 (t = 1),
     for one value or eight lanes.
 */

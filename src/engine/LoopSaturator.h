@@ -328,10 +328,7 @@ private:
     void stepWalks (float sumOfEnvelopes) noexcept
     {
         using L = LanesType;
-        using Ints = decltype (truncateToInts (L{}));
-        auto noise = Ints::load (reinterpret_cast<const int32_t*> (noiseState));
-        const auto step = xorshiftNoise (noise);
-        noise.store (reinterpret_cast<int32_t*> (noiseState));
+        const auto step = xorshiftNoiseOf<L> (noiseState);
 
         const auto walked = clampLanes (0.9995f * L::load (walk) + 0.0005f * step, L (-0.025f), L (0.025f));
         walked.store (walk);

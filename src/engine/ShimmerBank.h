@@ -310,9 +310,7 @@ void ShimmerBank::updateDrifts() noexcept
     using L = LanesType;
 
     // The walks of all heads side by side; std::clamp's choices are the minimum and maximum's.
-    auto noise = decltype (truncateToInts (L{}))::load (reinterpret_cast<const int32_t*> (noiseState));
-    const auto step = xorshiftNoise (noise);
-    noise.store (reinterpret_cast<int32_t*> (noiseState));
+    const auto step = xorshiftNoiseOf<L> (noiseState);
     const auto walked = 0.995f * L::load (driftCents) + 0.45f * step;
     const auto drifts = maximum (minimum (walked, L (8.0f)), L (-8.0f));
     drifts.store (driftCents);

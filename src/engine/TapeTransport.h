@@ -262,9 +262,7 @@ void TapeTransport::updateDriftsAndDrags (int dragThreshold) noexcept
 {
     // The walks of all voices side by side; std::clamp's choices are the minimum and maximum's.
     using L = LanesType;
-    auto noise = decltype (truncateToInts (L{}))::load (reinterpret_cast<const int32_t*> (noiseState));
-    const auto step = xorshiftNoise (noise);
-    noise.store (reinterpret_cast<int32_t*> (noiseState));
+    const auto step = xorshiftNoiseOf<L> (noiseState);
     maximum (minimum (0.996f * L::load (drift) + 0.004f * step, L (1.0f)), L (-1.0f)).store (drift);
 
     for (int v = 0; v < numVoices && dragThreshold > 0; ++v)
