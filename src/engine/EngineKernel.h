@@ -147,6 +147,9 @@ struct ReverbEngine::ReadInputs
     {
     }
 
+    float freeze = 0.0f;
+    float excursion = 0.0f; // the LFOs' depth in samples
+    Eight lineCentres;      // the line delays the LFOs sweep around, in samples
     float shimmerAmount = 0.0f;
     float shimmerAngleAmount = -1.0f; // the amount shimmerCos and shimmerSin were taken for
     float shimmerCos = 1.0f;
@@ -171,6 +174,7 @@ struct ReverbEngine::WriteInputs
 
     float freeze = 0.0f;
     float loopGain = 0.0f;
+    float outputGain = 0.0f;
     LoopSaturator::SampleConstants<LanesType> saturation;
 };
 
@@ -212,6 +216,9 @@ struct ReverbEngine::Stretch
 {
     int start = 0, length = 0;
     bool inputStagesAhead = false;
+    // Glides that stand still step once, on the first sample: MOD (which
+    // the randomizers move most), and all the others.
+    bool modDepthStill = false, glidesStill = false;
     float inputCoefficient = 0.0f;
     float loopCoefficient = 0.0f;
 
@@ -243,6 +250,8 @@ void ReverbEngine::runSamples (float* const* channels, int numChannels, int numI
         stretch.length = std::min (scratchLength, numSamples - start);
         runInputStages<L> (stretch, channels, numChannels, numInputChannels);
         saturator.glideAhead<L> (stretch.length);
+        stretch.modDepthStill = glideStandsStill (smoothedModDepth, lastSettings.modDepthMs);
+        stretch.glidesStill = glidesStandStill();
 
         if (numChannels == 2 && linesReachPastNextWrite())
             runStereoTanksOverlapped<PairLanesType> (stretch);
@@ -418,12 +427,28 @@ forcedinline void ReverbEngine::mixStretch (const Stretch& stretch, float* const
 template <typename LanesType>
 forcedinline void ReverbEngine::nextReadInputs (ReadInputs<LanesType>& in, Stretch& stretch, int i) noexcept
 {
+    if (i == 0 || !stretch.modDepthStill)
+    {
+        smoothedModDepth += (lastSettings.modDepthMs - smoothedModDepth) * paramSmoothingCoeff;
+        in.excursion = smoothedModDepth / 1000.0f * (float)sampleRate;
+    }
+
+    if (i == 0 || !stretch.glidesStill)
+        glideReadInputs (in);
+
+    stretch.freeze[i] = in.freeze;
+    const auto excursions = lineLfos.next<typename LanesType::Eight>();
+    in.lineDelays = LanesType::fromEight (excursions * in.excursion + in.lineCentres);
+}
+
+template <typename LanesType>
+forcedinline void ReverbEngine::glideReadInputs (ReadInputs<LanesType>& in) noexcept
+{
     const auto& settings = lastSettings;
     smoothedSize += (settings.size - smoothedSize) * paramSmoothingCoeff;
-    smoothedModDepth += (settings.modDepthMs - smoothedModDepth) * paramSmoothingCoeff;
-    const float excursion = smoothedModDepth / 1000.0f * (float)sampleRate;
+    in.lineCentres = in.msToSamples * (smoothedSize * in.lineMsPerSize + in.lineOffsetMs);
 
-    const float freeze = stretch.freeze[i] = freezeGain.getNextValue();
+    const float freeze = in.freeze = freezeGain.getNextValue();
     in.shimmerAmount = (1.0f - freeze) * settings.shimmerMix;
 
     // The blend's angle only matters while the heads are in the loop, and
@@ -435,18 +460,18 @@ forcedinline void ReverbEngine::nextReadInputs (ReadInputs<LanesType>& in, Stret
         in.shimmerSin = blend.sine;
         in.shimmerAngleAmount = in.shimmerAmount;
     }
-
-    const auto excursions = lineLfos.next<typename LanesType::Eight>();
-    in.lineDelays = LanesType::fromEight (
-        excursions * excursion + in.msToSamples * (smoothedSize * in.lineMsPerSize + in.lineOffsetMs));
 }
 
 template <typename LanesType>
 forcedinline void ReverbEngine::nextWriteInputs (WriteInputs<LanesType>& in, Stretch& stretch, int i) noexcept
 {
-    const auto& settings = lastSettings;
-    smoothedMix += (settings.mix - smoothedMix) * paramSmoothingCoeff;
-    smoothedDecay += (settings.decay - smoothedDecay) * paramSmoothingCoeff;
+    if (i == 0 || !stretch.glidesStill)
+    {
+        const auto& settings = lastSettings;
+        smoothedMix += (settings.mix - smoothedMix) * paramSmoothingCoeff;
+        smoothedDecay += (settings.decay - smoothedDecay) * paramSmoothingCoeff;
+        in.outputGain = outputGain.getNextValue();
+    }
 
     saturator.updateSampleConstants (in.saturation, saturator.tickAhead());
 
@@ -456,7 +481,7 @@ forcedinline void ReverbEngine::nextWriteInputs (WriteInputs<LanesType>& in, Str
                             EngineTables::maxLoopGain);
 
     stretch.mix[i] = smoothedMix;
-    stretch.outputGain[i] = outputGain.getNextValue();
+    stretch.outputGain[i] = in.outputGain;
 }
 
 template <typename LanesType>

@@ -329,6 +329,14 @@ void ReverbEngine::rest (float* const* channels, int numChannels, int numSamples
         juce::FloatVectorOperations::clear (channels[k], numSamples);
 }
 
+bool ReverbEngine::glidesStandStill() const noexcept
+{
+    const auto& settings = lastSettings;
+    return glideStandsStill (smoothedSize, settings.size) && glideStandsStill (smoothedMix, settings.mix) &&
+           glideStandsStill (smoothedDecay, settings.decay) && !freezeGain.isSmoothing() &&
+           !outputGain.isSmoothing();
+}
+
 bool ReverbEngine::linesReachPastNextWrite() const noexcept
 {
     // Line 0 is the shortest. Its shortest read over the stretch: SIZE and MOD

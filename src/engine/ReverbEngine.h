@@ -237,6 +237,22 @@ private:
     template <typename LanesType>
     void nextReadInputs (ReadInputs<LanesType>& in, Stretch& stretch, int i) noexcept;
 
+    /** The glides' step for the reads but MOD's: SIZE, the freeze amount, the shimmer blend. */
+    template <typename LanesType>
+    void glideReadInputs (ReadInputs<LanesType>& in) noexcept;
+
+    /** Whether a step of a one-pole glide leaves it as it is: at its target,
+        or as near as a step can take it. Over a stretch, with the block's
+        settings, it then stands still and one step does for all samples.
+    */
+    bool glideStandsStill (float value, float target) const noexcept
+    {
+        return value + (target - value) * paramSmoothingCoeff == value;
+    }
+
+    /** Whether every glide but MOD's stands still: SIZE, MIX, DECAY, and the freeze and output gain ramps. */
+    bool glidesStandStill() const noexcept;
+
     /** Sample i's glides and drive step for the tank writes (DECAY, the
         drive), and its MIX and output gain for the mix.
     */
