@@ -416,8 +416,12 @@ private:
             }
             else if (lilv_port_is_a (plugin, port, atom))
             {
-                eventBuffers.push_back (
-                    {std::vector<uint64_t> ((size_t)sequenceBytes / sizeof (uint64_t)), isInput});
+                std::vector<uint64_t> memory ((size_t)sequenceBytes / sizeof (uint64_t));
+                const auto header =
+                    isInput ? LV2_Atom{sizeof (LV2_Atom_Sequence_Body), urids (LV2_ATOM__Sequence)}
+                            : LV2_Atom{(uint32_t)(memory.size() * sizeof (uint64_t) - sizeof (LV2_Atom)),
+                                       urids (LV2_ATOM__Chunk)};
+                eventBuffers.push_back ({std::move (memory), header, isInput});
                 buffer = eventBuffers.back().memory.data();
             }
             else if (lilv_port_is_a (plugin, port, cv))
@@ -468,17 +472,10 @@ private:
         for (auto& buffer : eventBuffers)
         {
             auto& sequence = *reinterpret_cast<LV2_Atom_Sequence*> (buffer.memory.data());
+            sequence.atom = buffer.header;
 
             if (buffer.isInput)
-            {
-                sequence.atom = {sizeof (LV2_Atom_Sequence_Body), urids (LV2_ATOM__Sequence)};
                 sequence.body = {0, 0};
-            }
-            else
-            {
-                sequence.atom = {(uint32_t)(buffer.memory.size() * sizeof (uint64_t) - sizeof (LV2_Atom)),
-                                 urids (LV2_ATOM__Chunk)};
-            }
         }
     }
 
@@ -522,6 +519,7 @@ private:
     struct EventBuffer
     {
         std::vector<uint64_t> memory; // an atom sequence, 64-bit aligned
+        LV2_Atom header;              // its header before each run, mapped once: no lookup while timed
         bool isInput;
     };
 
