@@ -219,6 +219,8 @@ struct ReverbEngine::Stretch
     // Glides that stand still step once, on the first sample: MOD (which
     // the randomizers move most), and all the others.
     bool modDepthStill = false, glidesStill = false;
+    // The shimmer heads stay out of the loop all through: they move on once, after it.
+    bool shimmerOut = false;
     float inputCoefficient = 0.0f;
     float loopCoefficient = 0.0f;
 
@@ -252,11 +254,16 @@ void ReverbEngine::runSamples (float* const* channels, int numChannels, int numI
         saturator.glideAhead<L> (stretch.length);
         stretch.modDepthStill = glideStandsStill (smoothedModDepth, lastSettings.modDepthMs);
         stretch.glidesStill = glidesStandStill();
+        stretch.shimmerOut =
+            stretch.glidesStill && !shimmerInLoop (shimmerAmountAt (freezeGain.getTargetValue()));
 
         if (numChannels == 2 && linesReachPastNextWrite())
             runStereoTanksOverlapped<PairLanesType> (stretch);
         else
             runTanksSampleBySample<L> (stretch, numChannels);
+
+        if (stretch.shimmerOut)
+            shimmerHeads.skip<L> (stretch.length);
 
         mixStretch<L> (stretch, channels, numChannels);
     }
@@ -317,7 +324,7 @@ forcedinline void ReverbEngine::runStereoTanksOverlapped (Stretch& stretch) noex
     LineTaps<LanesType> lineTaps;
     nextReadInputs (reads, stretch, 0);
     readTanks (0, 0, reads, *current, &lineTaps);
-    advanceReads<Eight>();
+    advanceReads<Eight> (stretch);
 
     for (int i = 0; i < stretch.length; ++i)
     {
@@ -332,7 +339,7 @@ forcedinline void ReverbEngine::runStereoTanksOverlapped (Stretch& stretch) noex
         if (overlapped)
         {
             readAndWriteTanks (i, reads, writes, *current, *next, lineTaps);
-            advanceReads<Eight>();
+            advanceReads<Eight> (stretch);
             std::swap (current, next);
         }
         else
@@ -366,7 +373,7 @@ forcedinline void ReverbEngine::runTanksSampleBySample (Stretch& stretch, int nu
                 stepTanks<LanesType, 1> (even, i, reads, writes);
         }
 
-        advanceReads<LanesType>();
+        advanceReads<LanesType> (stretch);
         fdnLines.advance();
         advanceInputStages<LanesType> (stretch);
     }
@@ -444,16 +451,15 @@ forcedinline void ReverbEngine::nextReadInputs (ReadInputs<LanesType>& in, Stret
 template <typename LanesType>
 forcedinline void ReverbEngine::glideReadInputs (ReadInputs<LanesType>& in) noexcept
 {
-    const auto& settings = lastSettings;
-    smoothedSize += (settings.size - smoothedSize) * paramSmoothingCoeff;
+    smoothedSize += (lastSettings.size - smoothedSize) * paramSmoothingCoeff;
     in.lineCentres = in.msToSamples * (smoothedSize * in.lineMsPerSize + in.lineOffsetMs);
 
-    const float freeze = in.freeze = freezeGain.getNextValue();
-    in.shimmerAmount = (1.0f - freeze) * settings.shimmerMix;
+    in.freeze = freezeGain.getNextValue();
+    in.shimmerAmount = shimmerAmountAt (in.freeze);
 
     // The blend's angle only matters while the heads are in the loop, and
     // changes only while the shimmer amount moves.
-    if (in.shimmerAmount > EngineTables::shimmerThreshold && in.shimmerAmount != in.shimmerAngleAmount)
+    if (shimmerInLoop (in.shimmerAmount) && in.shimmerAmount != in.shimmerAngleAmount)
     {
         const auto blend = fastSinCos (EngineTables::shimmerAnglePerAmount * in.shimmerAmount);
         in.shimmerCos = blend.cosine;
@@ -527,7 +533,7 @@ template <typename LanesType, int numTanks>
 forcedinline void ReverbEngine::passShimmerHeads (int firstChannel, const ReadInputs<LanesType>& in,
                                                   TankLanes<LanesType, numTanks>& lineOut) noexcept
 {
-    if (in.shimmerAmount > EngineTables::shimmerThreshold)
+    if (shimmerInLoop (in.shimmerAmount))
         for (int t = 0; t < numTanks; ++t)
             lineOut[t] =
                 in.shimmerCos * lineOut[t] +
@@ -653,9 +659,11 @@ forcedinline void ReverbEngine::stepTanks (int firstChannel, int i, const ReadIn
 }
 
 template <typename LanesType>
-forcedinline void ReverbEngine::advanceReads() noexcept
+forcedinline void ReverbEngine::advanceReads (const Stretch& stretch) noexcept
 {
     tape.tick<LanesType>();
     loopDiffusers.advance();
-    shimmerHeads.advance<LanesType>();
+
+    if (!stretch.shimmerOut)
+        shimmerHeads.advance<LanesType>();
 }

@@ -250,6 +250,12 @@ private:
         return value + (target - value) * paramSmoothingCoeff == value;
     }
 
+    /** How much of the loop passes through the shimmer heads at a freeze amount. */
+    float shimmerAmountAt (float freeze) const noexcept { return (1.0f - freeze) * lastSettings.shimmerMix; }
+
+    /** Whether the heads are in the loop at a shimmer amount. */
+    static bool shimmerInLoop (float amount) noexcept { return amount > EngineTables::shimmerThreshold; }
+
     /** Whether every glide but MOD's stands still: SIZE, MIX, DECAY, and the freeze and output gain ramps. */
     bool glidesStandStill() const noexcept;
 
@@ -328,7 +334,7 @@ private:
     /** Moves the stages of the reads on by one sample, after all channels; the lines move on after the
      * writes. */
     template <typename LanesType>
-    void advanceReads() noexcept;
+    void advanceReads (const Stretch& stretch) noexcept;
 
     /** Samples the input stages run ahead of the tank at a time. Each
         stretch starts the tank's chain of dependent steps afresh, so long

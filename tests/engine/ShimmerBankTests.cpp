@@ -208,3 +208,35 @@ TEST (ShimmerBank, HeadsKeepToTheirOwnLines)
         bank.advance();
     }
 }
+
+// While the heads are out of the loop the engine moves them on with one skip
+// instead of a step per sample: afterwards they must read as if they had stepped.
+TEST (ShimmerBank, SkippingGivesWhatAdvancingGives)
+{
+    // Across the drifts' update every 64th position and the memory's wrap (350 ms).
+    for (const int skipped : {1, 63, 64, 65, 1000, 17000, 40000})
+    {
+        auto stepped = makeHead (7.0f, 2, 0.6f);
+        auto skipping = makeHead (7.0f, 2, 0.6f);
+        const auto feed = [] (UniformBank& head, int n)
+        {
+            const auto x = 0.5f * std::sin (2.0f * pi * 0.013f * (float)n);
+            const float even = head.process (0, x);
+            const float odd = head.process (1, x);
+            head.advance();
+            return std::pair (even, odd);
+        };
+
+        for (int n = 0; n < 3000; ++n)
+            ASSERT_EQ (feed (stepped, n), feed (skipping, n));
+
+        for (int n = 0; n < skipped; ++n)
+            stepped.advance();
+
+        skipping.bank.skip (skipped);
+
+        for (int n = 0; n < 20000; ++n)
+            ASSERT_EQ (feed (stepped, n), feed (skipping, n))
+                << "after skipping " << skipped << ", sample " << n;
+    }
+}
