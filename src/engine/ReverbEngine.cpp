@@ -177,10 +177,9 @@ ReverbEngine::RestConditions ReverbEngine::restConditionsNow (bool inputSilent) 
     conditions.shimmerPitch = settings.shimmerPitchSemitones;
 
     // Whether the loop decays only matters on silence, and is only worked out
-    // for an unfrozen loop without shimmer whose drive is at rest (the bound
+    // for an unfrozen loop without shimmer whose drive stands still (the bound
     // holds for that). DECAY is taken where it glides to if that is higher.
-    if (!inputSilent || conditions.freezeOn || conditions.shimmerOn ||
-        saturator.getDrive() != saturator.getDriveTarget())
+    if (!inputSilent || conditions.freezeOn || conditions.shimmerOn || saturator.driveGlides())
         return conditions;
 
     const float decay = std::max (smoothedDecay, settings.decay);
