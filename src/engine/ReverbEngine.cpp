@@ -231,13 +231,13 @@ bool ReverbEngine::inputIsSilent (const float* const* channels, int numChannels,
 
 bool ReverbEngine::outputBelowFloor (const float* const* channels, int numChannels, int numSamples) noexcept
 {
-    for (int k = 0; k < numChannels; ++k)
-    {
-        const auto range = juce::FloatVectorOperations::findMinAndMax (channels[k], numSamples);
+    // Magnitudes are ordered as their bits are: one scan for the largest
+    // finds whether any lies above the floor (a NaN does).
+    const auto floorBits = (uint32_t)bitsOf (tank_rest::outputFloor);
 
-        if (std::max (-range.getStart(), range.getEnd()) > tank_rest::outputFloor)
+    for (int k = 0; k < numChannels; ++k)
+        if (largestMagnitudeBits (channels[k], numSamples) > floorBits)
             return false;
-    }
 
     return true;
 }
