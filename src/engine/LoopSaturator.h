@@ -125,7 +125,7 @@ public:
     */
     forcedinline Changes tick() noexcept
     {
-        if (aheadNext >= aheadCount && drive != driveTarget)
+        if (aheadNext >= aheadCount && driveGlides())
         {
             glideDrive();
             return tickAfterLaw (true);
@@ -210,7 +210,7 @@ public:
     void skip (int numSamples) noexcept
     {
         // Tick by tick while the drive glides; at rest only the walks move, every 16th tick.
-        for (; numSamples > 0 && (aheadNext < aheadCount || drive != driveTarget); --numSamples)
+        for (; numSamples > 0 && (aheadNext < aheadCount || driveGlides()); --numSamples)
             tick();
 
         // The cells' envelopes hold still meanwhile, and so does their sum.
@@ -222,9 +222,17 @@ public:
             stepWalks<LanesType> (sumOfEnvelopes);
     }
 
-    /** The drive amount now and the one it glides to. */
+    /** The drive amount now. */
     float getDrive() const noexcept { return drive; }
-    float getDriveTarget() const noexcept { return driveTarget; }
+
+    /** Whether the drive still moves: it is off its target, and not so close
+        that a step rounds to no change (from there it would never move again).
+    */
+    bool driveGlides() const noexcept
+    {
+        const float gap = driveTarget - drive;
+        return drive != driveTarget && (std::abs (gap) <= 1.0e-6f || drive + gap * driveCoeff != drive);
+    }
 
     /** Factor by which the drive scales the tank's loop gain (0 .. 1.3). */
     float getLoopGainFactor() const noexcept { return law.loopGainFactor; }
@@ -396,10 +404,12 @@ void LoopSaturator::glideAhead (int numSamples) noexcept
     aheadCount = 0;
 
     // The drive, sample by sample, while it glides; the group of eight that
-    // holds the last sample is filled up with its drive.
+    // holds the last sample is filled up with its drive. A drive that stands
+    // still runs no glide at all.
     alignas (32) float drives[maxStretch + L::size];
+    const int numGliding = driveGlides() ? std::min (numSamples, maxStretch) : 0;
 
-    while (aheadCount < std::min (numSamples, maxStretch) && drive != driveTarget)
+    while (aheadCount < numGliding && drive != driveTarget)
     {
         stepDrive();
         drives[aheadCount++] = drive;

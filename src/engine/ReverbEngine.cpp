@@ -177,10 +177,9 @@ ReverbEngine::RestConditions ReverbEngine::restConditionsNow (bool inputSilent) 
     conditions.shimmerPitch = settings.shimmerPitchSemitones;
 
     // Whether the loop decays only matters on silence, and is only worked out
-    // for an unfrozen loop without shimmer whose drive is at rest (the bound
+    // for an unfrozen loop without shimmer whose drive stands still (the bound
     // holds for that). DECAY is taken where it glides to if that is higher.
-    if (!inputSilent || conditions.freezeOn || conditions.shimmerOn ||
-        saturator.getDrive() != saturator.getDriveTarget())
+    if (!inputSilent || conditions.freezeOn || conditions.shimmerOn || saturator.driveGlides())
         return conditions;
 
     const float decay = std::max (smoothedDecay, settings.decay);
@@ -232,13 +231,13 @@ bool ReverbEngine::inputIsSilent (const float* const* channels, int numChannels,
 
 bool ReverbEngine::outputBelowFloor (const float* const* channels, int numChannels, int numSamples) noexcept
 {
-    for (int k = 0; k < numChannels; ++k)
-    {
-        const auto range = juce::FloatVectorOperations::findMinAndMax (channels[k], numSamples);
+    // Magnitudes are ordered as their bits are: one scan for the largest
+    // finds whether any lies above the floor (a NaN does).
+    const auto floorBits = (uint32_t)bitsOf (tank_rest::outputFloor);
 
-        if (std::max (-range.getStart(), range.getEnd()) > tank_rest::outputFloor)
+    for (int k = 0; k < numChannels; ++k)
+        if (largestMagnitudeBits (channels[k], numSamples) > floorBits)
             return false;
-    }
 
     return true;
 }

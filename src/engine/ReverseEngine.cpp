@@ -51,8 +51,8 @@ void ReverseEngine::setActive (bool shouldBeActive, bool immediately) noexcept
 
 void ReverseEngine::advanceWindowAndPhase (int numSamples) noexcept
 {
-    // A window at its target stays there (each step adds 0): the phase alone moves, by a constant step.
-    if (window == windowTarget)
+    // A window that stands still stays there: the phase alone moves, by a constant step.
+    if (windowStandsStill())
     {
         const float step = 1.0f / std::max (window, 100.0f);
         phase = skipPhases (phase, step, 0.0f, 1.0f, numSamples,
@@ -67,7 +67,7 @@ void ReverseEngine::advanceWindowAndPhase (int numSamples) noexcept
 void ReverseEngine::glideWindowAndPhase (float* phases, float* windows, int numSamples,
                                          int numValues) noexcept
 {
-    const bool windowStill = window == windowTarget;
+    const bool windowStill = windowStandsStill();
     const float stillStep = 1.0f / std::max (window, 100.0f);
     float w = window, p = phase;
 
@@ -114,9 +114,7 @@ void ReverseEngine::skipSilence (int numSamples, bool memoryIsSilent) noexcept
     // While the mix and the window stand still, the phase alone moves, by a constant step.
     int i = 0;
 
-    for (; i < numSamples &&
-           (mixRamp.isSmoothing() || window + (windowTarget - window) * windowCoeff != window);
-         ++i)
+    for (; i < numSamples && (mixRamp.isSmoothing() || !windowStandsStill()); ++i)
         stepGlides();
 
     if (i < numSamples)

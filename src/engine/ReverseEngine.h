@@ -107,6 +107,14 @@ private:
         stepWindowAndPhase (window, phase);
     }
 
+    /** Whether the window stands still: at its target, or so close that a
+        step rounds to no change (from there it would never move again).
+    */
+    bool windowStandsStill() const noexcept
+    {
+        return window + (windowTarget - window) * windowCoeff == window;
+    }
+
     /** One sample's step of a window glide and of its phase. */
     forcedinline void stepWindowAndPhase (float& windowToStep, float& phaseToStep) const noexcept
     {

@@ -143,13 +143,10 @@ float AttenurandomizerBank::nextRandomPoint (int k) noexcept
     return amountSmoothed[k] >= 0.0f ? bloom : edge;
 }
 
-forcedinline Lanes AttenurandomizerBank::curveAt (int first, const Lanes& phases) const noexcept
+forcedinline AttenurandomizerBank::Curves AttenurandomizerBank::curvesFrom (int first) const noexcept
 {
-    // cubicHermite's polynomial, its coefficients kept from when the slot took its last point.
-    const auto c1 = Lanes::load (curve[0] + first);
-    const auto c2 = Lanes::load (curve[1] + first);
-    const auto c3 = Lanes::load (curve[2] + first);
-    return ((c3 * phases + c2) * phases + c1) * phases + Lanes::load (points[1] + first);
+    return {Lanes::load (curve[0] + first), Lanes::load (curve[1] + first), Lanes::load (curve[2] + first),
+            Lanes::load (points[1] + first)};
 }
 
 forcedinline Lanes AttenurandomizerBank::nextOutput (const Lanes& lastOutput, const Lanes& gain,
@@ -209,7 +206,7 @@ void AttenurandomizerBank::updateSlots() noexcept
             takePoints (first, takingPoint);
 
         const auto movingOutput =
-            nextOutput (lastOutput, absolute (smoothed), curveAt (first, Lanes::load (phase + first)));
+            nextOutput (lastOutput, absolute (smoothed), curvesFrom (first).at (Lanes::load (phase + first)));
         select (resting, restingOutput, movingOutput).store (output + first);
     }
 }
@@ -228,6 +225,7 @@ void AttenurandomizerBank::updateSettledSlots (int numUpdates) noexcept
         const auto increment = select (moving, Lanes::load (phaseIncrement + first), Lanes (0.0f));
         auto phases = Lanes::load (phase + first);
         auto outputs = Lanes::load (output + first);
+        auto curves = curvesFrom (first); // only a point taken changes them
 
         for (int update = 0; update < numUpdates; ++update)
         {
@@ -238,9 +236,10 @@ void AttenurandomizerBank::updateSettledSlots (int numUpdates) noexcept
                 phases.store (phase + first);
                 takePoints (first, takingPoint);
                 phases = Lanes::load (phase + first);
+                curves = curvesFrom (first);
             }
 
-            outputs = nextOutput (outputs, gain, curveAt (first, phases));
+            outputs = nextOutput (outputs, gain, curves.at (phases));
         }
 
         phases.store (phase + first);

@@ -65,8 +65,22 @@ private:
     /** numUpdates updates of a settled bank, each giving what updateSlots gives. */
     void updateSettledSlots (int numUpdates) noexcept;
 
-    /** The curve of eight slots from first at their phases. */
-    forcedinline Lanes curveAt (int first, const Lanes& phases) const noexcept;
+    /** The cubics of eight slots' curves: cubicHermite's polynomial, with
+        the coefficients kept from when each slot took its last point.
+    */
+    struct Curves
+    {
+        Lanes c1, c2, c3, p1;
+
+        /** The curves at the slots' phases. */
+        forcedinline Lanes at (const Lanes& phases) const noexcept
+        {
+            return ((c3 * phases + c2) * phases + c1) * phases + p1;
+        }
+    };
+
+    /** The curves of eight slots from first. */
+    forcedinline Curves curvesFrom (int first) const noexcept;
 
     /** An output's step toward its slot's curve scaled by gain, clamped to [-1, 1]. */
     forcedinline Lanes nextOutput (const Lanes& lastOutput, const Lanes& gain,

@@ -135,8 +135,10 @@ TEST (LoopSaturator, DriveGlidesOverTwentyMilliseconds)
     for (int n = 0; n < 48000; ++n)
         saturator.tick();
 
-    // Float rounding stalls the glide a few 1e-5 short of its target.
+    // Float rounding stalls the glide a few 1e-5 short of its target: there it has ended.
     EXPECT_NEAR (saturator.getLoopGainFactor(), 1.3f, 1.0e-4f);
+    EXPECT_FALSE (saturator.driveGlides());
+    EXPECT_FALSE (saturator.tick().law);
 }
 
 TEST (LoopSaturator, GlidingAheadGivesEachTickTheLawOfGlidingSampleBySample)

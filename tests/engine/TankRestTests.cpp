@@ -250,6 +250,19 @@ TEST (TankRest, BlockSizesGiveTheSameOutput)
     }
 }
 
+TEST (TankRest, ADriveStalledShortOfItsTargetLetsTheTankRest)
+{
+    // FEEDBACK moves from 0.8 to 0.7 at the start: float rounding stalls the
+    // drive's glide a few 1e-5 short, where it stands still as at its target.
+    const auto input = burstsAt ({0.0, 10.0}, 11.5);
+    const SettingsChange change = [] (EngineSettings& settings, int) { settings.feedback = 0.7f; };
+    const auto running = render (presetSettings (0), input, 512, false, change);
+    const auto resting = render (presetSettings (0), input, 512, true, change);
+
+    EXPECT_GT (resting.restedBlocks, 0);
+    EXPECT_LE (largestDifference (running.output, resting.output), 1.0e-6f);
+}
+
 TEST (TankRest, LoopGainBoundSeparatesDecayingFromSustainingLoops)
 {
     EXPECT_LT (tank_rest::smallSignalLoopGain (0.5f, 0.8f, 48000.0f), 1.0f);
