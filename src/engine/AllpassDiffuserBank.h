@@ -59,8 +59,10 @@ public:
                 *taps = {}; // the next following read loads both its frames
         }
 
+        // out is not const: returned as it is, it stays in registers, where a
+        // const one was copied through memory on its way to the caller.
         LanesType stored;
-        const auto out = allpassStep (in, delayed, g, stored);
+        auto out = allpassStep (in, delayed, g, stored);
         memory.writeFrame (channel, stored);
         return out;
     }

@@ -347,31 +347,57 @@ public:
                                                 LinearTaps<LanesType>& taps) const noexcept
     {
         using Ints = typename LinearTaps<LanesType>::Ints;
-        const auto lanes = laneSamples (position.index);
-        const auto step = position.index - taps.index;
+        // The index as a value of its own: copied from the position, it would go through memory.
+        const auto index = position.index;
+        const auto lanes = laneSamples (index);
+        const auto step = index - taps.index;
         const auto stays = step == Ints::broadcast (0);
+        taps.index = index;
 
         if (allLanes (stays | (step == Ints::broadcast (1))))
             taps.before = select (stays, taps.before, taps.after);
         else
-            taps.before = gather<LanesType> (rowIndex, position.index, 0, lanes);
+            taps.before = gather<LanesType> (rowIndex, index, 0, lanes);
 
-        taps.after = gather<LanesType> (rowIndex, position.index, 1, lanes);
-        taps.index = position.index;
+        taps.after = gather<LanesType> (rowIndex, index, 1, lanes);
         return taps.before + (taps.after - taps.before) * position.fraction;
     }
 
     /** The four frames of the last cubic read in a memory of frames of eight,
-        and the frame after them, kept by its caller between reads.
+        and the frame after them, kept by its caller between reads. They lie
+        side by side in a row of slots: moving them all on by one frame moves
+        where they start instead of copying each, and only at the end of the
+        row do they go back to its front.
     */
     template <typename LanesType>
     struct CubicTaps
     {
         using Ints = decltype (truncateToInts (LanesType{}));
+        static constexpr int numFrames = 5;
+        static constexpr int numSlots = 32;
+
+        CubicTaps() = default;
+        CubicTaps (const CubicTaps&) = delete; // frames points into the taps' own slots
+        CubicTaps& operator= (const CubicTaps&) = delete;
+
+        /** Frame k takes frame k + 1's value, for k = 0 .. 3; the last frame is left to be loaded. */
+        forcedinline void moveOn() noexcept
+        {
+            if (frames < slots + (numSlots - numFrames))
+            {
+                ++frames;
+                return;
+            }
+
+            for (int k = 0; k + 1 < numFrames; ++k)
+                slots[k] = frames[k + 1];
+
+            frames = slots;
+        }
 
         Ints index = Ints::broadcast (noReadYet); // where the last read landed
-        LanesType frames[4];
-        LanesType nextFrame;
+        LanesType slots[numSlots];
+        LanesType* frames = slots; // the four around the last read position, then the next
     };
 
     /** readCubic in a memory of frames of eight (and at least three guard
@@ -393,36 +419,36 @@ public:
         using Ints = typename CubicTaps<LanesType>::Ints;
         const auto lanes = laneSamples (position.index);
         const auto step = position.index - taps.index;
-        auto& f = taps.frames;
+        taps.index = position.index;
 
         if (allLanes (step == Ints::broadcast (1)))
         {
-            f[0] = f[1];
-            f[1] = f[2];
-            f[2] = f[3];
-            f[3] = taps.nextFrame;
+            taps.moveOn();
         }
         else if (allLanes ((Ints::broadcast (-1) < step) & (step < Ints::broadcast (3))))
         {
             // The modulated delays move by less than a frame per sample: a
-            // lane stays (0), moves on by one (1) or by two (2).
+            // lane stays (0), moves on by one (1) or by two (2). Front to
+            // back, each frame takes only ones from after it.
             const auto stays = step == Ints::broadcast (0);
             const auto skips = step == Ints::broadcast (2);
             const auto last = gather<LanesType> (rowIndex, position.index, 2, lanes);
-            const LanesType moved[] = {f[0], f[1], f[2], f[3], taps.nextFrame, last};
+            auto* f = taps.frames;
 
             for (int k = 0; k < 4; ++k)
-                f[k] = select (stays, moved[k], select (skips, moved[k + 2], moved[k + 1]));
+                f[k] = select (stays, f[k], select (skips, k < 3 ? f[k + 2] : last, f[k + 1]));
         }
         else
         {
+            auto* f = taps.frames;
+
             for (int k = 0; k < 4; ++k)
                 f[k] = gather<LanesType> (rowIndex, position.index, k - 1, lanes);
         }
 
         static_assert (framesAfterEnd >= 3);
-        taps.nextFrame = gather<LanesType> (rowIndex, position.index, 3, lanes);
-        taps.index = position.index;
+        auto* f = taps.frames;
+        f[4] = gather<LanesType> (rowIndex, position.index, 3, lanes);
         return cubicHermite (f[0], f[1], f[2], f[3], position.fraction);
     }
 
