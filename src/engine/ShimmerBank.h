@@ -154,9 +154,10 @@ private:
     template <typename LanesType>
     forcedinline TapReads<LanesType> tapReadsOf (int channel) const noexcept
     {
+        using Ints = typename TapReads<LanesType>::Ints;
         const int position = memory.getWritePosition();
-        const auto rows = laneIndicesOf (typename TapReads<LanesType>::Ints{}) * memory.getRowStride();
-        return {memory.frame (channel * numHeads, 0), rows + position, LanesType ((float)position)};
+        return {memory.frame (channel * numHeads, 0), Ints::load (rowOffsets) + position,
+                LanesType ((float)position)};
     }
 
     /** A four-point cubic read, lane by lane, delays (0 .. one window)
@@ -236,6 +237,7 @@ private:
     // Row 8 c + h holds head h's memory of channel c, so that the four
     // points of a tap's cubic lie side by side.
     DelayMemory<1> memory;
+    alignas (64) int32_t rowOffsets[2 * numHeads]{}; // lane i: row i's samples from row 0's
     int numChannels = 0;
     double sampleRate = 44100.0;
 
