@@ -273,12 +273,15 @@ forcedinline LanesType ShimmerBank::process (int channel, const LanesType& in) n
 
     // Odd channels run a quarter period later, so left and right crossfade at
     // different points (even ones add nothing: the phase is never -0). A
-    // pair, from an even channel, adds 0 and a quarter.
-    const L phases = L::loadRepeated (phase);
-    const float pairOffsets[2]{0.0f, 0.25f};
-    const L shifted = L::numChannels == 2  ? phases + L::ofChannels (pairOffsets)
-                      : (channel & 1) != 0 ? phases + 0.25f
-                                           : phases;
+    // pair is from an even channel.
+    const auto phases = L::Eight::load (phase);
+    const auto oddPhases = phases + 0.25f;
+    L shifted;
+
+    if constexpr (L::numChannels == 2)
+        shifted = L::fromChannels (phases, oddPhases);
+    else
+        shifted = (channel & 1) != 0 ? oddPhases : phases;
     const L t = wrapUnit (shifted);
     const L half = t + 0.5f;
     const L u = wrapUnit (half);
