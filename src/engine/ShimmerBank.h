@@ -140,7 +140,7 @@ private:
     static constexpr int numFilterSlots = 4;
 
     /** Where a channel's (or channel pair's) taps read: lane by lane, the
-        newest sample's place in the memory, and the write position.
+        newest sample's place in the memory.
     */
     template <typename LanesType>
     struct TapReads
@@ -148,7 +148,6 @@ private:
         using Ints = decltype (truncateToInts (LanesType{}));
         const float* firstRow;
         Ints newestSamples;
-        LanesType writePosition;
     };
 
     template <typename LanesType>
@@ -156,8 +155,7 @@ private:
     {
         using Ints = typename TapReads<LanesType>::Ints;
         const int position = memory.getWritePosition();
-        return {memory.frame (channel * numHeads, 0), Ints::load (rowOffsets) + position,
-                LanesType ((float)position)};
+        return {memory.frame (channel * numHeads, 0), Ints::load (rowOffsets) + position};
     }
 
     /** A four-point cubic read, lane by lane, delays (0 .. one window)
@@ -173,10 +171,11 @@ private:
         using L = LanesType;
         const L samplesBack = roundUp (delays);
         const L fraction = samplesBack - delays;
-        auto samples = reads.newestSamples - truncateToInts (samplesBack);
+        const auto wholeSamplesBack = truncateToInts (samplesBack);
+        auto samples = reads.newestSamples - wholeSamplesBack;
 
         // Reads from before the start of the memory wrap round to its end.
-        samples = samples + select (samplesBack > reads.writePosition, memory.getLength(), 0);
+        samples = samples + select (memory.getWritePosition() < wholeSamplesBack, memory.getLength(), 0);
         L points[4];
         L::gatherRunsOfFour (reads.firstRow - 1, samples, points);
         return cubicInterpolation (points[0], points[1], points[2], points[3], fraction);
