@@ -44,3 +44,18 @@ uint32_t largestMagnitudeBits (const float* values, int numValues) noexcept
 
     return largestBitsOf (values, numValues);
 }
+
+void copyGuardsAcrossRows (float* written, int rowStride, int numRows, int position, int length,
+                           int framesAfterEnd) noexcept
+{
+    for (int r = 0; r < numRows; ++r)
+    {
+        float* sample = written + r * rowStride;
+
+        if (position < framesAfterEnd)
+            sample[length] = *sample;
+
+        if (position == length - 1)
+            sample[-length] = *sample;
+    }
+}

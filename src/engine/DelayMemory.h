@@ -46,6 +46,14 @@ forcedinline DelayReadPosition<Value> delayReadPosition (const WritePosition& wr
 */
 uint32_t largestMagnitudeBits (const float* values, int numValues) noexcept;
 
+/** After a single-sample write at position into numRows rows (written is
+    the first row's sample, the others rowStride apart), the guard copies of
+    rows of length frames with framesAfterEnd frames copied after the end:
+    the first frames again after the end, the last before the start.
+*/
+void copyGuardsAcrossRows (float* written, int rowStride, int numRows, int position, int length,
+                           int framesAfterEnd) noexcept;
+
 /** The circular memory of a delay stage: rows of length frames that share
     one write position, moved on once per sample after every row is written.
     A frame holds what one sample of the stage writes: the two samples of a
@@ -209,14 +217,9 @@ public:
         for (int r = 0; r < numRowsWritten; ++r)
             at[r * rowStride] = values[r];
 
-        // Guard copies: the first frames again after the end, the last before the start.
-        if (writePos < framesAfterEnd)
-            for (int r = 0; r < numRowsWritten; ++r)
-                at[r * rowStride + length] = values[r];
-
-        if (writePos == length - 1)
-            for (int r = 0; r < numRowsWritten; ++r)
-                at[r * rowStride - length] = values[r];
+        // The rare guard copies out of line: the stores above keep nothing back for them.
+        if ((unsigned int)(writePos - framesAfterEnd) >= (unsigned int)framesBetweenGuarded)
+            copyGuardsAcrossRows (at, rowStride, numRowsWritten, writePos, length, framesAfterEnd);
     }
 
     /** Stores a two-sample frame at the write position of a row (frames of two). */

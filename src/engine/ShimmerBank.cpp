@@ -55,6 +55,9 @@ void ShimmerBank::prepare (double newSampleRate, int newNumChannels, const float
             lowpass1[slot][h] = lowpass2[slot][h] = dcPrevIn[slot][h] = dcOut[slot][h] = 0.0f;
 
     memory.prepare (std::max (8, (int)(0.35f * fs)), numChannels * numHeads);
+
+    for (int lane = 0; lane < 2 * numHeads; ++lane)
+        rowOffsets[lane] = lane * memory.getRowStride();
 }
 
 void ShimmerBank::setSemitones (int head, float value) noexcept

@@ -140,7 +140,7 @@ private:
     static constexpr int numFilterSlots = 4;
 
     /** Where a channel's (or channel pair's) taps read: lane by lane, the
-        newest sample's place in the memory, and the write position.
+        newest sample's place in the memory.
     */
     template <typename LanesType>
     struct TapReads
@@ -148,15 +148,14 @@ private:
         using Ints = decltype (truncateToInts (LanesType{}));
         const float* firstRow;
         Ints newestSamples;
-        LanesType writePosition;
     };
 
     template <typename LanesType>
     forcedinline TapReads<LanesType> tapReadsOf (int channel) const noexcept
     {
+        using Ints = typename TapReads<LanesType>::Ints;
         const int position = memory.getWritePosition();
-        const auto rows = laneIndicesOf (typename TapReads<LanesType>::Ints{}) * memory.getRowStride();
-        return {memory.frame (channel * numHeads, 0), rows + position, LanesType ((float)position)};
+        return {memory.frame (channel * numHeads, 0), Ints::load (rowOffsets) + position};
     }
 
     /** A four-point cubic read, lane by lane, delays (0 .. one window)
@@ -172,10 +171,11 @@ private:
         using L = LanesType;
         const L samplesBack = roundUp (delays);
         const L fraction = samplesBack - delays;
-        auto samples = reads.newestSamples - truncateToInts (samplesBack);
+        const auto wholeSamplesBack = truncateToInts (samplesBack);
+        auto samples = reads.newestSamples - wholeSamplesBack;
 
         // Reads from before the start of the memory wrap round to its end.
-        samples = samples + select (samplesBack > reads.writePosition, memory.getLength(), 0);
+        samples = samples + select (memory.getWritePosition() < wholeSamplesBack, memory.getLength(), 0);
         L points[4];
         L::gatherRunsOfFour (reads.firstRow - 1, samples, points);
         return cubicInterpolation (points[0], points[1], points[2], points[3], fraction);
@@ -236,6 +236,7 @@ private:
     // Row 8 c + h holds head h's memory of channel c, so that the four
     // points of a tap's cubic lie side by side.
     DelayMemory<1> memory;
+    alignas (64) int32_t rowOffsets[2 * numHeads]{}; // lane i: row i's samples from row 0's
     int numChannels = 0;
     double sampleRate = 44100.0;
 
@@ -271,12 +272,15 @@ forcedinline LanesType ShimmerBank::process (int channel, const LanesType& in) n
 
     // Odd channels run a quarter period later, so left and right crossfade at
     // different points (even ones add nothing: the phase is never -0). A
-    // pair, from an even channel, adds 0 and a quarter.
-    const L phases = L::loadRepeated (phase);
-    const float pairOffsets[2]{0.0f, 0.25f};
-    const L shifted = L::numChannels == 2  ? phases + L::ofChannels (pairOffsets)
-                      : (channel & 1) != 0 ? phases + 0.25f
-                                           : phases;
+    // pair is from an even channel.
+    const auto phases = L::Eight::load (phase);
+    const auto oddPhases = phases + 0.25f;
+    L shifted;
+
+    if constexpr (L::numChannels == 2)
+        shifted = L::fromChannels (phases, oddPhases);
+    else
+        shifted = (channel & 1) != 0 ? oddPhases : phases;
     const L t = wrapUnit (shifted);
     const L half = t + 0.5f;
     const L u = wrapUnit (half);
