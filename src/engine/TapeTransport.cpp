@@ -44,6 +44,7 @@ void TapeTransport::prepare (double newSampleRate) noexcept
     dragReleaseCoeff = onePoleTimeConstantCoeff (0.26f, fs);
     tickCount = 0;
     dragsAtRest = true;
+    amountState = AmountState::moving;
 
     for (int v = 0; v < numVoices; ++v)
     {
@@ -83,10 +84,15 @@ void TapeTransport::Oscillators::prepare() noexcept
 void TapeTransport::setAmount (float value, bool immediately) noexcept
 {
     amountTarget = std::clamp (value, 0.0f, 1.0f);
+    amountState = amount > 5.0e-4f && amountTarget > 5.0e-4f ? AmountState::glidingOn : AmountState::moving;
 
+    // The tick after a jump sees no step, so the jump itself clears the
+    // offsets (which the tick writes if on) and takes the depths.
     if (immediately)
     {
         amount = amountTarget;
+        clearOffsets();
+        depths = depthsFor<Lanes> (amount);
         tick();
     }
 }
@@ -98,6 +104,4 @@ void TapeTransport::clearOffsets() noexcept
         std::fill (std::begin (tapeLineOffsetMs[parity]), std::end (tapeLineOffsetMs[parity]), 0.0f);
         std::fill (std::begin (tapeDiffuserOffsetMs[parity]), std::end (tapeDiffuserOffsetMs[parity]), 0.0f);
     }
-
-    offsetsCleared = true;
 }

@@ -186,19 +186,48 @@ private:
     /** Smooths the amount; false (and all offsets 0) while the tape is off. */
     forcedinline bool updateAmount() noexcept
     {
+        const float before = amount;
         glideAmount();
 
-        // Tape off: no offsets, and every oscillator, drift and drag waits where it is.
         if (amount > 5.0e-4f)
-        {
-            offsetsCleared = false;
             return true;
-        }
 
-        if (!offsetsCleared)
+        // Tape off: no offsets, and every oscillator, drift and drag waits
+        // where it is. The step that turns it off clears the offsets (so off,
+        // they are always 0).
+        if (before > 5.0e-4f)
             clearOffsets();
 
         return false;
+    }
+
+    /** A tick's updateAmount, with the depths for a new amount. While the
+        amount and its target are on, the glide stays between them, so the
+        tape stays on. Once a step leaves the amount as it was (at its target,
+        or where the glide's steps round to nothing), every step does until
+        the target moves: the tick then only asks whether the tape is on.
+    */
+    template <typename LanesType>
+    forcedinline bool stepAmount() noexcept
+    {
+        const float before = amount;
+        bool on = true;
+
+        if (amountState == AmountState::glidingOn)
+            glideAmount();
+        else if (amountState == AmountState::settledOn)
+            return true;
+        else if (amountState == AmountState::moving)
+            on = updateAmount();
+        else
+            return false;
+
+        if (amount == before)
+            amountState = on ? AmountState::settledOn : AmountState::settledOff;
+        else if (on)
+            depths = depthsFor<LanesType> (amount);
+
+        return on;
     }
 
     void clearOffsets() noexcept;
@@ -227,10 +256,19 @@ private:
     float dragAttackCoeff = 0.0f;
     float dragReleaseCoeff = 0.0f;
     int tickCount = 0;
-    bool offsetsCleared = false;
-    bool dragsAtRest = true;    // every drag and its smoothed value exactly 0: the drag step keeps them so
-    float depthsAmount = -1.0f; // the W the depths were taken for
-    Depths depths;
+    bool dragsAtRest = true; // every drag and its smoothed value exactly 0: the drag step keeps them so
+
+    // What the amount's next step can do; setAmount and the steps keep it up to date.
+    enum class AmountState : uint8_t
+    {
+        glidingOn, // move, but stay on
+        settledOn, // nothing, on
+        moving,    // anything, on or off
+        settledOff // nothing, off
+    };
+
+    AmountState amountState = AmountState::moving;
+    Depths depths{}; // for the amount, whenever the tape is on
 
     Oscillators wow, flutter, weave;
     alignas (32) float drift[numVoices]{};
@@ -300,24 +338,16 @@ forcedinline void TapeTransport::tick() noexcept
 {
     using L = LanesType;
 
-    if (!updateAmount())
-        return;
-
-    const float w = amount;
-
     // Taken before the drifts' call, so the terms below read the depths from memory.
-    if (w != depthsAmount)
-    {
-        depths = depthsFor<L> (w);
-        depthsAmount = w;
-    }
+    if (!stepAmount<L>())
+        return;
 
     // Counting modulo 16 keeps the same update points without ever overflowing.
     tickCount = (tickCount + 1) & 15;
 
     if (tickCount == 0)
     {
-        updateDriftsAndDrags<L> (dragThreshold (w));
+        updateDriftsAndDrags<L> (dragThreshold (amount));
         wow.moveBase<L>();
         flutter.moveBase<L>();
         weave.moveBase<L>();
@@ -372,7 +402,7 @@ void TapeTransport::skip (int numSamples) noexcept
     using L = LanesType;
 
     // Off and settled, a tick changes nothing.
-    if (amount == amountTarget && amount <= 5.0e-4f && offsetsCleared)
+    if (amount == amountTarget && amount <= 5.0e-4f)
         return;
 
     // Every tick but the last without the offsets, which only the last one's
@@ -454,6 +484,10 @@ void TapeTransport::skip (int numSamples) noexcept
         for (auto* oscillators : {&wow, &flutter, &weave})
             oscillators->template skipBases<L> (basesPassed);
 
+    // The ticks' amount steps took no depths.
     if (numSamples > 0)
+    {
+        depths = depthsFor<L> (amount);
         tick<L>();
+    }
 }
