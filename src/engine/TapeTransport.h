@@ -356,13 +356,6 @@ forcedinline void TapeTransport::tick() noexcept
     const L smoothedDrift = nextSmoothedDrift (L::load (driftSmoothed), L::load (drift));
     smoothedDrift.store (driftSmoothed);
 
-    if (!dragsAtRest)
-        stepDrags<L>();
-
-    // At rest the drag step leaves every value at 0, and the term it gives is
-    // the 0 of a depth (never negative) times 0.
-    const L dragTerm = dragsAtRest ? L (0.0f) : depths.drag * L::load (dragSmoothed);
-
     // Three sine/cosine pairs give all eight shapes through the double and
     // triple angle identities.
     const auto wowAngle = wow.angle<L> (tickCount);
@@ -385,12 +378,23 @@ forcedinline void TapeTransport::tick() noexcept
     const L weaveTerm = depths.weave * weaveShape;
 
     // The parities share wow, drift and drag; flutter in quadrature, weave opposed.
-    (depths.flutter * (flutterAngle.sine + 0.15f * flutterTripleCosine) + driftTerm + wowTerm + dragTerm +
-     weaveTerm)
-        .store (tapeLineOffsetMs[0]);
-    (depths.flutter * (flutterAngle.cosine - 0.15f * flutterTripleSine) + driftTerm + wowTerm + dragTerm -
-     weaveTerm)
-        .store (tapeLineOffsetMs[1]);
+    L evenLines = depths.flutter * (flutterAngle.sine + 0.15f * flutterTripleCosine) + driftTerm + wowTerm;
+    L oddLines = depths.flutter * (flutterAngle.cosine - 0.15f * flutterTripleSine) + driftTerm + wowTerm;
+
+    // At rest the drag step would leave every value at 0 and add a term of
+    // +0, which changes only a sum of -0. These sums never are: that takes
+    // every term -0, and the flutter term is a positive depth times a shape
+    // whose two parts are never 0 together (nor so small that it underflows).
+    if (!dragsAtRest)
+    {
+        stepDrags<L>();
+        const L dragTerm = depths.drag * L::load (dragSmoothed);
+        evenLines = evenLines + dragTerm;
+        oddLines = oddLines + dragTerm;
+    }
+
+    (evenLines + weaveTerm).store (tapeLineOffsetMs[0]);
+    (oddLines - weaveTerm).store (tapeLineOffsetMs[1]);
 
     ((weaveShape + wowShape + smoothedDrift) * depths.diffuser).store (tapeDiffuserOffsetMs[0]);
     ((wowShape - weaveShape + smoothedDrift) * depths.diffuser).store (tapeDiffuserOffsetMs[1]);
