@@ -362,7 +362,6 @@ forcedinline void TapeTransport::tick() noexcept
     const auto weaveAngle = weave.angle<L> (tickCount);
     const auto flutterAngle = flutter.angle<L> (tickCount);
 
-    const L wowDouble = 2.0f * wowAngle.sine * wowAngle.cosine;
     const L weaveDoubleSine = 2.0f * weaveAngle.sine * weaveAngle.cosine;
     const L weaveDoubleCosine = 1.0f - 2.0f * weaveAngle.sine * weaveAngle.sine;
     const L weaveAgainstWow = weaveDoubleCosine * wowAngle.cosine + weaveDoubleSine * wowAngle.sine;
@@ -370,7 +369,8 @@ forcedinline void TapeTransport::tick() noexcept
         flutterAngle.cosine * (4.0f * flutterAngle.cosine * flutterAngle.cosine - 3.0f);
     const L flutterTripleSine = flutterAngle.sine * (3.0f - 4.0f * flutterAngle.sine * flutterAngle.sine);
 
-    const L wowShape = wowAngle.sine + 0.25f * wowDouble;
+    // sin x + 0.25 sin 2x: a quarter of 2 s c is exactly 0.5 s c, as halving and doubling are exact.
+    const L wowShape = wowAngle.sine + 0.5f * wowAngle.sine * wowAngle.cosine;
     const L weaveShape = weaveAngle.sine + 0.3f * weaveAgainstWow;
 
     const L driftTerm = depths.drift * smoothedDrift;
