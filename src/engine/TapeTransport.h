@@ -365,9 +365,17 @@ forcedinline void TapeTransport::tick() noexcept
     const L weaveDoubleSine = 2.0f * weaveAngle.sine * weaveAngle.cosine;
     const L weaveDoubleCosine = 1.0f - 2.0f * weaveAngle.sine * weaveAngle.sine;
     const L weaveAgainstWow = weaveDoubleCosine * wowAngle.cosine + weaveDoubleSine * wowAngle.sine;
-    const L flutterTripleCosine =
-        flutterAngle.cosine * (4.0f * flutterAngle.cosine * flutterAngle.cosine - 3.0f);
-    const L flutterTripleSine = flutterAngle.sine * (3.0f - 4.0f * flutterAngle.sine * flutterAngle.sine);
+
+    // sin 3x = s (3 - 4 s^2) and cos 3x = -c (3 - 4 c^2), one shape for both:
+    // 4 x^2 is (2 x)^2 exactly, and 4 c^2 - 3 is -(3 - 4 c^2) exactly but for
+    // the sign of a 0, which the sum with the sine (never 0 there) drops.
+    const auto tripled = [] (const L& x)
+    {
+        const L twice = x + x;
+        return x * (3.0f - twice * twice);
+    };
+    const L flutterTripleSine = tripled (flutterAngle.sine);
+    const L flutterTripleCosineNegated = tripled (flutterAngle.cosine);
 
     // sin x + 0.25 sin 2x: a quarter of 2 s c is exactly 0.5 s c, as halving and doubling are exact.
     const L wowShape = wowAngle.sine + 0.5f * wowAngle.sine * wowAngle.cosine;
@@ -378,7 +386,8 @@ forcedinline void TapeTransport::tick() noexcept
     const L weaveTerm = depths.weave * weaveShape;
 
     // The parities share wow, drift and drag; flutter in quadrature, weave opposed.
-    L evenLines = depths.flutter * (flutterAngle.sine + 0.15f * flutterTripleCosine) + driftTerm + wowTerm;
+    L evenLines =
+        depths.flutter * (flutterAngle.sine - 0.15f * flutterTripleCosineNegated) + driftTerm + wowTerm;
     L oddLines = depths.flutter * (flutterAngle.cosine - 0.15f * flutterTripleSine) + driftTerm + wowTerm;
 
     // At rest the drag step would leave every value at 0 and add a term of
