@@ -103,12 +103,13 @@ private:
     */
     struct Oscillators
     {
-        alignas (32) float phase[numVoices]{}; // at the base
+        // The tables first, where a tick's row lies its count of rows in.
+        alignas (32) float stepCosine[ticksPerBase][numVoices]{}; // cos (k increments)
+        alignas (32) float stepSine[ticksPerBase][numVoices]{};   // sin (k increments)
+        alignas (32) float phase[numVoices]{};                    // at the base
         alignas (32) float increment[numVoices]{};
         alignas (32) float baseSine[numVoices]{};
         alignas (32) float baseCosine[numVoices]{};
-        alignas (32) float stepCosine[ticksPerBase][numVoices]{}; // cos (k increments)
-        alignas (32) float stepSine[ticksPerBase][numVoices]{};   // sin (k increments)
 
         /** Fills the step tables from the increments and takes the base at the phases. */
         void prepare() noexcept;
