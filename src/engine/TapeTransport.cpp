@@ -36,6 +36,7 @@ constexpr float twoPi = juce::MathConstants<float>::twoPi;
 void TapeTransport::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate <= 1000.0 ? 44100.0 : newSampleRate;
+    samplesPerMs = (float)newSampleRate / 1000.0f;
     const auto fs = (float)sampleRate;
 
     amountCoeff = onePoleTimeConstantCoeff (0.03f, fs);
@@ -101,7 +102,8 @@ void TapeTransport::clearOffsets() noexcept
 {
     for (int parity = 0; parity < 2; ++parity)
     {
-        std::fill (std::begin (tapeLineOffsetMs[parity]), std::end (tapeLineOffsetMs[parity]), 0.0f);
-        std::fill (std::begin (tapeDiffuserOffsetMs[parity]), std::end (tapeDiffuserOffsetMs[parity]), 0.0f);
+        std::fill (std::begin (lineOffsetSamples[parity]), std::end (lineOffsetSamples[parity]), 0.0f);
+        std::fill (std::begin (diffuserOffsetSamples[parity]), std::end (diffuserOffsetSamples[parity]),
+                   0.0f);
     }
 }

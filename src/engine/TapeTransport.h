@@ -13,8 +13,8 @@
 
 /** An unsteady tape transport: eight voices, one per tank line, each with a
     motor wow, a scrape flutter, an azimuth weave, a random drift and rare
-    capstan drag events. Produces per-sample delay offsets in milliseconds for
-    the line reads and (smaller) the in-loop diffusers, separately for the two
+    capstan drag events. Produces per-sample delay offsets in samples for the
+    line reads and (smaller) the in-loop diffusers, separately for the two
     channel parities: flutter in quadrature and opposite weave widen the image.
 
     Voices are stored column-wise so the per-sample oscillator work vectorises.
@@ -58,11 +58,14 @@ public:
     template <typename LanesType = Lanes>
     void skip (int numSamples) noexcept;
 
-    /** Offsets in ms added to the eight FDN read delays of a channel parity. */
-    const float* getLineOffsetsMs (int parity) const noexcept { return tapeLineOffsetMs[parity & 1]; }
+    /** Offsets in samples added to the eight FDN read delays of a channel parity. */
+    const float* getLineOffsetSamples (int parity) const noexcept { return lineOffsetSamples[parity & 1]; }
 
-    /** Offsets in ms added to the eight in-loop diffuser delays of a channel parity. */
-    const float* getDiffuserOffsetsMs (int parity) const noexcept { return tapeDiffuserOffsetMs[parity & 1]; }
+    /** Offsets in samples added to the eight in-loop diffuser delays of a channel parity. */
+    const float* getDiffuserOffsetSamples (int parity) const noexcept
+    {
+        return diffuserOffsetSamples[parity & 1];
+    }
 
 private:
     /** Depths in ms of each motion for an amount W: they grow with both W and
@@ -250,6 +253,7 @@ private:
     void updateDriftsAndDrags (int dragThreshold) noexcept;
 
     double sampleRate = 44100.0;
+    float samplesPerMs = 44.1f; // (float) rate / 1000 as the engine takes it, of any rate given
     float amountTarget = 0.0f;
     float amount = 0.0f;
     float amountCoeff = 0.0f;
@@ -278,8 +282,8 @@ private:
     alignas (32) float dragSmoothed[numVoices]{};
     uint32_t noiseState[numVoices]{};
 
-    alignas (32) float tapeLineOffsetMs[2][numVoices]{};
-    alignas (32) float tapeDiffuserOffsetMs[2][numVoices]{};
+    alignas (32) float lineOffsetSamples[2][numVoices]{};
+    alignas (32) float diffuserOffsetSamples[2][numVoices]{};
 };
 
 template <typename LanesType>
@@ -403,11 +407,14 @@ forcedinline void TapeTransport::tick() noexcept
         oddLines = oddLines + dragTerm;
     }
 
-    (evenLines + weaveTerm).store (tapeLineOffsetMs[0]);
-    (oddLines - weaveTerm).store (tapeLineOffsetMs[1]);
+    // In samples: each offset in ms times samplesPerMs, the engine's own conversion.
+    ((evenLines + weaveTerm) * samplesPerMs).store (lineOffsetSamples[0]);
+    ((oddLines - weaveTerm) * samplesPerMs).store (lineOffsetSamples[1]);
 
-    ((weaveShape + wowShape + smoothedDrift) * depths.diffuser).store (tapeDiffuserOffsetMs[0]);
-    ((wowShape - weaveShape + smoothedDrift) * depths.diffuser).store (tapeDiffuserOffsetMs[1]);
+    ((weaveShape + wowShape + smoothedDrift) * depths.diffuser * samplesPerMs)
+        .store (diffuserOffsetSamples[0]);
+    ((wowShape - weaveShape + smoothedDrift) * depths.diffuser * samplesPerMs)
+        .store (diffuserOffsetSamples[1]);
 }
 
 template <typename LanesType>
