@@ -43,6 +43,7 @@ void TapeTransport::prepare (double newSampleRate) noexcept
     driftCoeff = onePoleTimeConstantCoeff (0.012f, fs);
     dragAttackCoeff = onePoleTimeConstantCoeff (0.028f, fs);
     dragReleaseCoeff = onePoleTimeConstantCoeff (0.26f, fs);
+    dragKept = 1.0f - dragReleaseCoeff;
     tickCount = 0;
     dragsAtRest = true;
     amountState = AmountState::moving;

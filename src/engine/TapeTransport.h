@@ -260,6 +260,7 @@ private:
     float driftCoeff = 0.0f;
     float dragAttackCoeff = 0.0f;
     float dragReleaseCoeff = 0.0f;
+    float dragKept = 1.0f; // 1 - dragReleaseCoeff: what a letting-go drag keeps each tick
     int tickCount = 0;
     bool dragsAtRest = true; // every drag and its smoothed value exactly 0: the drag step keeps them so
 
@@ -330,7 +331,7 @@ forcedinline void TapeTransport::stepDrags() noexcept
 {
     using L = LanesType;
     const L lastDrag = L::load (drag);
-    const L newDrag = select (lastDrag > 1.0e-4f, lastDrag * (1.0f - dragReleaseCoeff), L (0.0f));
+    const L newDrag = select (lastDrag > 1.0e-4f, lastDrag * dragKept, L (0.0f));
     newDrag.store (drag);
     auto smoothedDrag = L::load (dragSmoothed);
     const L dragCoeff = select (newDrag > smoothedDrag, L (dragAttackCoeff), L (dragReleaseCoeff));
