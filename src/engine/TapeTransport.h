@@ -309,9 +309,15 @@ void TapeTransport::updateDriftsAndDrags (int dragThreshold) noexcept
     const auto step = xorshiftNoiseOf<L> (noiseState);
     maximum (minimum (0.996f * L::load (drift) + 0.004f * step, L (1.0f)), L (-1.0f)).store (drift);
 
-    for (int v = 0; v < numVoices && dragThreshold > 0; ++v)
+    // Drag events are rare: the voices' noise is compared side by side, and
+    // only the voices where one starts are visited.
+    using Ints = decltype (truncateToInts (L{}));
+    const auto noise = Ints::load (reinterpret_cast<const int32_t*> (noiseState));
+    const int events = dragThreshold > 0 ? laneBits (shiftRightLogical (noise, 16) < dragThreshold) : 0;
+
+    for (int v = 0; v < numVoices && events != 0; ++v)
     {
-        if ((int)(noiseState[v] >> 16) < dragThreshold)
+        if ((events >> v & 1) != 0)
         {
             const auto strength = (float)((noiseState[v] >> 8) & 0xFFu);
             drag[v] = std::max (drag[v], 0.55f + 0.45f * strength / 255.0f);
