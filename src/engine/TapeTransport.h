@@ -325,11 +325,12 @@ void TapeTransport::updateDriftsAndDrags (int dragThreshold) noexcept
         }
     }
 
-    // Once every drag has let go and its smoothing reached 0, the drag step may rest.
+    // Once every drag has let go and its smoothing reached 0 (of either sign),
+    // the drag step may rest.
+    const auto zeros = [] (const L& x) { return absolute (x) <= 0.0f; };
+
     if (!dragsAtRest)
-        dragsAtRest = std::all_of (std::begin (drag), std::end (drag), [] (float d) { return d == 0.0f; }) &&
-                      std::all_of (std::begin (dragSmoothed), std::end (dragSmoothed),
-                                   [] (float d) { return d == 0.0f; });
+        dragsAtRest = allLanes (zeros (L::load (drag)) & zeros (L::load (dragSmoothed)));
 }
 
 template <typename LanesType>
