@@ -214,17 +214,28 @@ private:
     template <typename LanesType>
     forcedinline bool stepAmount() noexcept
     {
-        const float before = amount;
+        // The amount before the step, read where a step is taken (a settled tick needs none).
+        float before = 0.0f;
         bool on = true;
 
         if (amountState == AmountState::glidingOn)
+        {
+            before = amount;
             glideAmount();
+        }
         else if (amountState == AmountState::settledOn)
+        {
             return true;
+        }
         else if (amountState == AmountState::moving)
+        {
+            before = amount;
             on = updateAmount();
+        }
         else
+        {
             return false;
+        }
 
         if (amount == before)
             amountState = on ? AmountState::settledOn : AmountState::settledOff;
