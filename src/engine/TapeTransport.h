@@ -106,7 +106,7 @@ private:
     */
     struct Oscillators
     {
-        // The tables first, where a tick's row lies its count of rows in.
+        // The step tables first: a tick's row is then its count of rows from the start.
         alignas (32) float stepCosine[ticksPerBase][numVoices]{}; // cos (k increments)
         alignas (32) float stepSine[ticksPerBase][numVoices]{};   // sin (k increments)
         alignas (32) float phase[numVoices]{};                    // at the base
