@@ -521,8 +521,7 @@ forcedinline void ReverbEngine::readLines (int firstChannel, int framesAhead, co
     for (int t = 0; t < numTanks; ++t)
     {
         const int channel = firstChannel + t * LanesType::numChannels;
-        const auto readDelays =
-            in.lineDelays + in.msToSamples * LanesType::load (tape.getLineOffsetsMs (channel));
+        const auto readDelays = in.lineDelays + LanesType::load (tape.getLineOffsetSamples (channel));
         lineOut[t] = taps != nullptr
                          ? fdnLines.readCubicFollowing (channel, readDelays, framesAhead, taps->tank[t])
                          : fdnLines.readCubic (channel, readDelays, framesAhead);
@@ -550,7 +549,7 @@ forcedinline void ReverbEngine::diffuseAndMix (int firstChannel, const ReadInput
     {
         const int channel = firstChannel + t * LanesType::numChannels;
         const auto diffuserDelays =
-            in.loopDiffuserDelays + in.msToSamples * LanesType::load (tape.getDiffuserOffsetsMs (channel));
+            in.loopDiffuserDelays + LanesType::load (tape.getDiffuserOffsetSamples (channel));
         const auto d = loopDiffusers.process (channel, lineOut[t], diffuserDelays, in.loopCoefficient,
                                               taps != nullptr ? &taps->diffusers[t] : nullptr);
         out.mixed[t] = hadamardMix (d);

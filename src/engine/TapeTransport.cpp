@@ -36,14 +36,17 @@ constexpr float twoPi = juce::MathConstants<float>::twoPi;
 void TapeTransport::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate <= 1000.0 ? 44100.0 : newSampleRate;
+    samplesPerMs = (float)newSampleRate / 1000.0f;
     const auto fs = (float)sampleRate;
 
     amountCoeff = onePoleTimeConstantCoeff (0.03f, fs);
     driftCoeff = onePoleTimeConstantCoeff (0.012f, fs);
     dragAttackCoeff = onePoleTimeConstantCoeff (0.028f, fs);
     dragReleaseCoeff = onePoleTimeConstantCoeff (0.26f, fs);
+    dragKept = 1.0f - dragReleaseCoeff;
     tickCount = 0;
     dragsAtRest = true;
+    amountState = AmountState::moving;
 
     for (int v = 0; v < numVoices; ++v)
     {
@@ -83,10 +86,15 @@ void TapeTransport::Oscillators::prepare() noexcept
 void TapeTransport::setAmount (float value, bool immediately) noexcept
 {
     amountTarget = std::clamp (value, 0.0f, 1.0f);
+    amountState = amount > 5.0e-4f && amountTarget > 5.0e-4f ? AmountState::glidingOn : AmountState::moving;
 
+    // The tick after a jump sees no step, so the jump itself clears the
+    // offsets (which the tick writes if on) and takes the depths.
     if (immediately)
     {
         amount = amountTarget;
+        clearOffsets();
+        depths = depthsFor<Lanes> (amount);
         tick();
     }
 }
@@ -95,9 +103,8 @@ void TapeTransport::clearOffsets() noexcept
 {
     for (int parity = 0; parity < 2; ++parity)
     {
-        std::fill (std::begin (tapeLineOffsetMs[parity]), std::end (tapeLineOffsetMs[parity]), 0.0f);
-        std::fill (std::begin (tapeDiffuserOffsetMs[parity]), std::end (tapeDiffuserOffsetMs[parity]), 0.0f);
+        std::fill (std::begin (lineOffsetSamples[parity]), std::end (lineOffsetSamples[parity]), 0.0f);
+        std::fill (std::begin (diffuserOffsetSamples[parity]), std::end (diffuserOffsetSamples[parity]),
+                   0.0f);
     }
-
-    offsetsCleared = true;
 }

@@ -13,8 +13,8 @@
 
 /** An unsteady tape transport: eight voices, one per tank line, each with a
     motor wow, a scrape flutter, an azimuth weave, a random drift and rare
-    capstan drag events. Produces per-sample delay offsets in milliseconds for
-    the line reads and (smaller) the in-loop diffusers, separately for the two
+    capstan drag events. Produces per-sample delay offsets in samples for the
+    line reads and (smaller) the in-loop diffusers, separately for the two
     channel parities: flutter in quadrature and opposite weave widen the image.
 
     Voices are stored column-wise so the per-sample oscillator work vectorises.
@@ -58,11 +58,14 @@ public:
     template <typename LanesType = Lanes>
     void skip (int numSamples) noexcept;
 
-    /** Offsets in ms added to the eight FDN read delays of a channel parity. */
-    const float* getLineOffsetsMs (int parity) const noexcept { return tapeLineOffsetMs[parity & 1]; }
+    /** Offsets in samples added to the eight FDN read delays of a channel parity. */
+    const float* getLineOffsetSamples (int parity) const noexcept { return lineOffsetSamples[parity & 1]; }
 
-    /** Offsets in ms added to the eight in-loop diffuser delays of a channel parity. */
-    const float* getDiffuserOffsetsMs (int parity) const noexcept { return tapeDiffuserOffsetMs[parity & 1]; }
+    /** Offsets in samples added to the eight in-loop diffuser delays of a channel parity. */
+    const float* getDiffuserOffsetSamples (int parity) const noexcept
+    {
+        return diffuserOffsetSamples[parity & 1];
+    }
 
 private:
     /** Depths in ms of each motion for an amount W: they grow with both W and
@@ -103,12 +106,13 @@ private:
     */
     struct Oscillators
     {
-        alignas (32) float phase[numVoices]{}; // at the base
+        // The step tables first: a tick's row is then its count of rows from the start.
+        alignas (32) float stepCosine[ticksPerBase][numVoices]{}; // cos (k increments)
+        alignas (32) float stepSine[ticksPerBase][numVoices]{};   // sin (k increments)
+        alignas (32) float phase[numVoices]{};                    // at the base
         alignas (32) float increment[numVoices]{};
         alignas (32) float baseSine[numVoices]{};
         alignas (32) float baseCosine[numVoices]{};
-        alignas (32) float stepCosine[ticksPerBase][numVoices]{}; // cos (k increments)
-        alignas (32) float stepSine[ticksPerBase][numVoices]{};   // sin (k increments)
 
         /** Fills the step tables from the increments and takes the base at the phases. */
         void prepare() noexcept;
@@ -186,19 +190,59 @@ private:
     /** Smooths the amount; false (and all offsets 0) while the tape is off. */
     forcedinline bool updateAmount() noexcept
     {
+        const float before = amount;
         glideAmount();
 
-        // Tape off: no offsets, and every oscillator, drift and drag waits where it is.
         if (amount > 5.0e-4f)
-        {
-            offsetsCleared = false;
             return true;
-        }
 
-        if (!offsetsCleared)
+        // Tape off: no offsets, and every oscillator, drift and drag waits
+        // where it is. The step that turns it off clears the offsets (so off,
+        // they are always 0).
+        if (before > 5.0e-4f)
             clearOffsets();
 
         return false;
+    }
+
+    /** A tick's updateAmount, with the depths for a new amount. While the
+        amount and its target are on, the glide stays between them, so the
+        tape stays on. Once a step leaves the amount as it was (at its target,
+        or where the glide's steps round to nothing), every step does until
+        the target moves: the tick then only asks whether the tape is on.
+    */
+    template <typename LanesType>
+    forcedinline bool stepAmount() noexcept
+    {
+        // The amount before the step, read where a step is taken (a settled tick needs none).
+        float before = 0.0f;
+        bool on = true;
+
+        if (amountState == AmountState::glidingOn)
+        {
+            before = amount;
+            glideAmount();
+        }
+        else if (amountState == AmountState::settledOn)
+        {
+            return true;
+        }
+        else if (amountState == AmountState::moving)
+        {
+            before = amount;
+            on = updateAmount();
+        }
+        else
+        {
+            return false;
+        }
+
+        if (amount == before)
+            amountState = on ? AmountState::settledOn : AmountState::settledOff;
+        else if (on)
+            depths = depthsFor<LanesType> (amount);
+
+        return on;
     }
 
     void clearOffsets() noexcept;
@@ -220,17 +264,28 @@ private:
     void updateDriftsAndDrags (int dragThreshold) noexcept;
 
     double sampleRate = 44100.0;
+    float samplesPerMs = 44.1f; // (float) rate / 1000 as the engine takes it, of any rate given
     float amountTarget = 0.0f;
     float amount = 0.0f;
     float amountCoeff = 0.0f;
     float driftCoeff = 0.0f;
     float dragAttackCoeff = 0.0f;
     float dragReleaseCoeff = 0.0f;
+    float dragKept = 1.0f; // 1 - dragReleaseCoeff: what a letting-go drag keeps each tick
     int tickCount = 0;
-    bool offsetsCleared = false;
-    bool dragsAtRest = true;    // every drag and its smoothed value exactly 0: the drag step keeps them so
-    float depthsAmount = -1.0f; // the W the depths were taken for
-    Depths depths;
+    bool dragsAtRest = true; // every drag and its smoothed value exactly 0: the drag step keeps them so
+
+    // What the amount's next step can do; setAmount and the steps keep it up to date.
+    enum class AmountState : uint8_t
+    {
+        glidingOn, // move, but stay on
+        settledOn, // nothing, on
+        moving,    // anything, on or off
+        settledOff // nothing, off
+    };
+
+    AmountState amountState = AmountState::moving;
+    Depths depths{}; // for the amount, whenever the tape is on
 
     Oscillators wow, flutter, weave;
     alignas (32) float drift[numVoices]{};
@@ -239,8 +294,8 @@ private:
     alignas (32) float dragSmoothed[numVoices]{};
     uint32_t noiseState[numVoices]{};
 
-    alignas (32) float tapeLineOffsetMs[2][numVoices]{};
-    alignas (32) float tapeDiffuserOffsetMs[2][numVoices]{};
+    alignas (32) float lineOffsetSamples[2][numVoices]{};
+    alignas (32) float diffuserOffsetSamples[2][numVoices]{};
 };
 
 template <typename LanesType>
@@ -265,9 +320,15 @@ void TapeTransport::updateDriftsAndDrags (int dragThreshold) noexcept
     const auto step = xorshiftNoiseOf<L> (noiseState);
     maximum (minimum (0.996f * L::load (drift) + 0.004f * step, L (1.0f)), L (-1.0f)).store (drift);
 
-    for (int v = 0; v < numVoices && dragThreshold > 0; ++v)
+    // Drag events are rare: the voices' noise is compared side by side, and
+    // only the voices where one starts are visited.
+    using Ints = decltype (truncateToInts (L{}));
+    const auto noise = Ints::load (reinterpret_cast<const int32_t*> (noiseState));
+    const int events = dragThreshold > 0 ? laneBits (shiftRightLogical (noise, 16) < dragThreshold) : 0;
+
+    for (int v = 0; v < numVoices && events != 0; ++v)
     {
-        if ((int)(noiseState[v] >> 16) < dragThreshold)
+        if ((events >> v & 1) != 0)
         {
             const auto strength = (float)((noiseState[v] >> 8) & 0xFFu);
             drag[v] = std::max (drag[v], 0.55f + 0.45f * strength / 255.0f);
@@ -275,11 +336,12 @@ void TapeTransport::updateDriftsAndDrags (int dragThreshold) noexcept
         }
     }
 
-    // Once every drag has let go and its smoothing reached 0, the drag step may rest.
+    // Once every drag has let go and its smoothing reached 0 (of either sign),
+    // the drag step may rest.
+    const auto zeros = [] (const L& x) { return absolute (x) <= 0.0f; };
+
     if (!dragsAtRest)
-        dragsAtRest = std::all_of (std::begin (drag), std::end (drag), [] (float d) { return d == 0.0f; }) &&
-                      std::all_of (std::begin (dragSmoothed), std::end (dragSmoothed),
-                                   [] (float d) { return d == 0.0f; });
+        dragsAtRest = allLanes (zeros (L::load (drag)) & zeros (L::load (dragSmoothed)));
 }
 
 template <typename LanesType>
@@ -287,7 +349,7 @@ forcedinline void TapeTransport::stepDrags() noexcept
 {
     using L = LanesType;
     const L lastDrag = L::load (drag);
-    const L newDrag = select (lastDrag > 1.0e-4f, lastDrag * (1.0f - dragReleaseCoeff), L (0.0f));
+    const L newDrag = select (lastDrag > 1.0e-4f, lastDrag * dragKept, L (0.0f));
     newDrag.store (drag);
     auto smoothedDrag = L::load (dragSmoothed);
     const L dragCoeff = select (newDrag > smoothedDrag, L (dragAttackCoeff), L (dragReleaseCoeff));
@@ -300,24 +362,16 @@ forcedinline void TapeTransport::tick() noexcept
 {
     using L = LanesType;
 
-    if (!updateAmount())
-        return;
-
-    const float w = amount;
-
     // Taken before the drifts' call, so the terms below read the depths from memory.
-    if (w != depthsAmount)
-    {
-        depths = depthsFor<L> (w);
-        depthsAmount = w;
-    }
+    if (!stepAmount<L>())
+        return;
 
     // Counting modulo 16 keeps the same update points without ever overflowing.
     tickCount = (tickCount + 1) & 15;
 
     if (tickCount == 0)
     {
-        updateDriftsAndDrags<L> (dragThreshold (w));
+        updateDriftsAndDrags<L> (dragThreshold (amount));
         wow.moveBase<L>();
         flutter.moveBase<L>();
         weave.moveBase<L>();
@@ -326,28 +380,29 @@ forcedinline void TapeTransport::tick() noexcept
     const L smoothedDrift = nextSmoothedDrift (L::load (driftSmoothed), L::load (drift));
     smoothedDrift.store (driftSmoothed);
 
-    if (!dragsAtRest)
-        stepDrags<L>();
-
-    // At rest the drag step leaves every value at 0, and the term it gives is
-    // the 0 of a depth (never negative) times 0.
-    const L dragTerm = dragsAtRest ? L (0.0f) : depths.drag * L::load (dragSmoothed);
-
     // Three sine/cosine pairs give all eight shapes through the double and
     // triple angle identities.
     const auto wowAngle = wow.angle<L> (tickCount);
     const auto weaveAngle = weave.angle<L> (tickCount);
     const auto flutterAngle = flutter.angle<L> (tickCount);
 
-    const L wowDouble = 2.0f * wowAngle.sine * wowAngle.cosine;
     const L weaveDoubleSine = 2.0f * weaveAngle.sine * weaveAngle.cosine;
     const L weaveDoubleCosine = 1.0f - 2.0f * weaveAngle.sine * weaveAngle.sine;
     const L weaveAgainstWow = weaveDoubleCosine * wowAngle.cosine + weaveDoubleSine * wowAngle.sine;
-    const L flutterTripleCosine =
-        flutterAngle.cosine * (4.0f * flutterAngle.cosine * flutterAngle.cosine - 3.0f);
-    const L flutterTripleSine = flutterAngle.sine * (3.0f - 4.0f * flutterAngle.sine * flutterAngle.sine);
 
-    const L wowShape = wowAngle.sine + 0.25f * wowDouble;
+    // sin 3x = s (3 - 4 s^2) and cos 3x = -c (3 - 4 c^2), one shape for both:
+    // 4 x^2 is (2 x)^2 exactly, and 4 c^2 - 3 is -(3 - 4 c^2) exactly but for
+    // the sign of a 0, which the sum with the sine (never 0 there) drops.
+    const auto tripled = [] (const L& x)
+    {
+        const L twice = x + x;
+        return x * (3.0f - twice * twice);
+    };
+    const L flutterTripleSine = tripled (flutterAngle.sine);
+    const L flutterTripleCosineNegated = tripled (flutterAngle.cosine);
+
+    // sin x + 0.25 sin 2x: a quarter of 2 s c is exactly 0.5 s c, as halving and doubling are exact.
+    const L wowShape = wowAngle.sine + 0.5f * wowAngle.sine * wowAngle.cosine;
     const L weaveShape = weaveAngle.sine + 0.3f * weaveAgainstWow;
 
     const L driftTerm = depths.drift * smoothedDrift;
@@ -355,15 +410,30 @@ forcedinline void TapeTransport::tick() noexcept
     const L weaveTerm = depths.weave * weaveShape;
 
     // The parities share wow, drift and drag; flutter in quadrature, weave opposed.
-    (depths.flutter * (flutterAngle.sine + 0.15f * flutterTripleCosine) + driftTerm + wowTerm + dragTerm +
-     weaveTerm)
-        .store (tapeLineOffsetMs[0]);
-    (depths.flutter * (flutterAngle.cosine - 0.15f * flutterTripleSine) + driftTerm + wowTerm + dragTerm -
-     weaveTerm)
-        .store (tapeLineOffsetMs[1]);
+    L evenLines =
+        depths.flutter * (flutterAngle.sine - 0.15f * flutterTripleCosineNegated) + driftTerm + wowTerm;
+    L oddLines = depths.flutter * (flutterAngle.cosine - 0.15f * flutterTripleSine) + driftTerm + wowTerm;
 
-    ((weaveShape + wowShape + smoothedDrift) * depths.diffuser).store (tapeDiffuserOffsetMs[0]);
-    ((wowShape - weaveShape + smoothedDrift) * depths.diffuser).store (tapeDiffuserOffsetMs[1]);
+    // At rest the drag step would leave every value at 0 and add a term of
+    // +0, which changes only a sum of -0. These sums never are: that takes
+    // every term -0, and the flutter term is a positive depth times a shape
+    // whose two parts are never 0 together (nor so small that it underflows).
+    if (!dragsAtRest)
+    {
+        stepDrags<L>();
+        const L dragTerm = depths.drag * L::load (dragSmoothed);
+        evenLines = evenLines + dragTerm;
+        oddLines = oddLines + dragTerm;
+    }
+
+    // In samples: each offset in ms times samplesPerMs, the engine's own conversion.
+    ((evenLines + weaveTerm) * samplesPerMs).store (lineOffsetSamples[0]);
+    ((oddLines - weaveTerm) * samplesPerMs).store (lineOffsetSamples[1]);
+
+    ((weaveShape + wowShape + smoothedDrift) * depths.diffuser * samplesPerMs)
+        .store (diffuserOffsetSamples[0]);
+    ((wowShape - weaveShape + smoothedDrift) * depths.diffuser * samplesPerMs)
+        .store (diffuserOffsetSamples[1]);
 }
 
 template <typename LanesType>
@@ -372,7 +442,7 @@ void TapeTransport::skip (int numSamples) noexcept
     using L = LanesType;
 
     // Off and settled, a tick changes nothing.
-    if (amount == amountTarget && amount <= 5.0e-4f && offsetsCleared)
+    if (amount == amountTarget && amount <= 5.0e-4f)
         return;
 
     // Every tick but the last without the offsets, which only the last one's
@@ -454,6 +524,10 @@ void TapeTransport::skip (int numSamples) noexcept
         for (auto* oscillators : {&wow, &flutter, &weave})
             oscillators->template skipBases<L> (basesPassed);
 
+    // The ticks' amount steps took no depths.
     if (numSamples > 0)
+    {
+        depths = depthsFor<L> (amount);
         tick<L>();
+    }
 }

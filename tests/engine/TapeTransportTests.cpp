@@ -13,6 +13,7 @@ namespace
 using testing_helpers::amplitudeAt;
 
 constexpr double sampleRate = 48000.0;
+constexpr float samplesPerMs = (float)sampleRate / 1000.0f;
 
 TapeTransport makeTape (float warp)
 {
@@ -20,6 +21,17 @@ TapeTransport makeTape (float warp)
     tape.prepare (sampleRate);
     tape.setAmount (warp, true);
     return tape;
+}
+
+/** The offsets the tape gives in samples, in ms. */
+float lineOffsetMs (const TapeTransport& tape, int parity, int voice = 0)
+{
+    return tape.getLineOffsetSamples (parity)[voice] / samplesPerMs;
+}
+
+float diffuserOffsetMs (const TapeTransport& tape, int parity, int voice = 0)
+{
+    return tape.getDiffuserOffsetSamples (parity)[voice] / samplesPerMs;
 }
 
 /** Records one offset of voice 0 over a number of ticks. */
@@ -41,7 +53,8 @@ bool allOffsetsZero (const TapeTransport& tape)
 {
     for (int parity = 0; parity < 2; ++parity)
         for (int v = 0; v < TapeTransport::numVoices; ++v)
-            if (tape.getLineOffsetsMs (parity)[v] != 0.0f || tape.getDiffuserOffsetsMs (parity)[v] != 0.0f)
+            if (tape.getLineOffsetSamples (parity)[v] != 0.0f ||
+                tape.getDiffuserOffsetSamples (parity)[v] != 0.0f)
                 return false;
 
     return true;
@@ -51,8 +64,8 @@ bool sameOffsets (const TapeTransport& a, const TapeTransport& b)
 {
     for (int parity = 0; parity < 2; ++parity)
         for (int v = 0; v < TapeTransport::numVoices; ++v)
-            if (a.getLineOffsetsMs (parity)[v] != b.getLineOffsetsMs (parity)[v] ||
-                a.getDiffuserOffsetsMs (parity)[v] != b.getDiffuserOffsetsMs (parity)[v])
+            if (a.getLineOffsetSamples (parity)[v] != b.getLineOffsetSamples (parity)[v] ||
+                a.getDiffuserOffsetSamples (parity)[v] != b.getDiffuserOffsetSamples (parity)[v])
                 return false;
 
     return true;
@@ -82,7 +95,7 @@ TEST (TapeTransport, FlutterDepthFollowsTheAmount)
     {
         auto tape = makeTape (warp);
         const auto offsets =
-            record (tape, 4 * 48000, [] (const TapeTransport& t) { return t.getLineOffsetsMs (0)[0]; });
+            record (tape, 4 * 48000, [] (const TapeTransport& t) { return lineOffsetMs (t, 0); });
 
         // Voice 0 flutters at 5.81 Hz.
         EXPECT_NEAR (amplitudeAt (offsets, 5.81, sampleRate), depth, 0.02 * depth) << "W " << warp;
@@ -93,9 +106,8 @@ TEST (TapeTransport, FlutterDepthFollowsTheAmount)
 TEST (TapeTransport, ParitiesDifferByFlutterQuadratureAndTwiceTheWeave)
 {
     auto tape = makeTape (1.0f);
-    const auto difference = record (tape, 20 * 48000,
-                                    [] (const TapeTransport& t)
-                                    { return t.getLineOffsetsMs (0)[0] - t.getLineOffsetsMs (1)[0]; });
+    const auto difference = record (
+        tape, 20 * 48000, [] (const TapeTransport& t) { return lineOffsetMs (t, 0) - lineOffsetMs (t, 1); });
 
     EXPECT_NEAR (amplitudeAt (difference, 0.83, sampleRate), 2.0 * 0.5, 0.05);
 
@@ -114,8 +126,8 @@ TEST (TapeTransport, WowAndDiffuserDepths)
     for (int n = 0; n < 40 * 48000; ++n)
     {
         tape.tick();
-        line.push_back (tape.getLineOffsetsMs (1)[0]);
-        diffuser.push_back (tape.getDiffuserOffsetsMs (0)[0]);
+        line.push_back (lineOffsetMs (tape, 1));
+        diffuser.push_back (diffuserOffsetMs (tape, 0));
     }
 
     EXPECT_NEAR (amplitudeAt (line, 0.23, sampleRate), 0.4112, 0.012);
@@ -147,9 +159,8 @@ TEST (TapeTransport, OffsetsStayBoundedAtFullWarp)
         for (int parity = 0; parity < 2; ++parity)
             for (int v = 0; v < TapeTransport::numVoices; ++v)
             {
-                largestLine = std::max (largestLine, std::abs (tape.getLineOffsetsMs (parity)[v]));
-                largestDiffuser =
-                    std::max (largestDiffuser, std::abs (tape.getDiffuserOffsetsMs (parity)[v]));
+                largestLine = std::max (largestLine, std::abs (lineOffsetMs (tape, parity, v)));
+                largestDiffuser = std::max (largestDiffuser, std::abs (diffuserOffsetMs (tape, parity, v)));
             }
     }
 
@@ -169,7 +180,7 @@ TEST (TapeTransport, AmountGlidesInsteadOfJumping)
     EXPECT_FALSE (allOffsetsZero (tape));
 
     for (int v = 0; v < TapeTransport::numVoices; ++v)
-        EXPECT_LT (std::abs (tape.getLineOffsetsMs (0)[v]), 0.01f) << v;
+        EXPECT_LT (std::abs (lineOffsetMs (tape, 0, v)), 0.01f) << v;
 }
 
 // Between their exact sines every 16th tick the oscillators are turned on by
@@ -203,7 +214,7 @@ TEST (TapeTransport, OffsetsFollowThePhasesWithinMillionthsOfAMillisecond)
         const double expected = 0.8 * (std::sin (flutter) + 0.15 * std::cos (3.0 * flutter) -
                                        std::cos (flutter) + 0.15 * std::sin (3.0 * flutter)) +
                                 2.0 * 0.5 * (std::sin (weave) + 0.3 * std::cos (2.0 * weave - wow));
-        const double actual = (double)tape.getLineOffsetsMs (0)[0] - tape.getLineOffsetsMs (1)[0];
+        const double actual = (double)lineOffsetMs (tape, 0) - lineOffsetMs (tape, 1);
         largestError = std::max (largestError, std::abs (actual - expected));
 
         tape.tick();
