@@ -261,6 +261,13 @@ struct Lanes
     /** The channels a value holds: eight lanes each. */
     static constexpr int numChannels = numLanes / 8;
 
+    /** Whether the value holds channels that have registers of their own (a
+        pair in the AVX2 and generic builds; in the AVX-512 build both share
+        one): then a long stretch of work keeps fewer values live when it
+        goes through the channels one after the other.
+    */
+    static constexpr bool channelsApart = numChannels > 1 && numParts > 1;
+
 #if defined(TALVENORISCO_PAIRED_LANES)
     using Eight = EightLanes;
 #else
