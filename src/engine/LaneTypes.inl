@@ -419,7 +419,9 @@ struct Lanes
 #elif TALVENORISCO_PART_BYTES == 32
         Lanes result;
         for (int p = 0; p < numParts; ++p)
-            result.part[p] = (FloatPart)_mm256_i32gather_ps (base, (__m256i)indices.part[p], 4);
+            result.part[p] =
+                (FloatPart)_mm256_mask_i32gather_ps (_mm256_setzero_ps(), base, (__m256i)indices.part[p],
+                                                     _mm256_castsi256_ps (_mm256_set1_epi32 (-1)), 4);
         return result;
 #else
         float values[numLanes];
