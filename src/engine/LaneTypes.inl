@@ -261,6 +261,13 @@ struct Lanes
     /** The channels a value holds: eight lanes each. */
     static constexpr int numChannels = numLanes / 8;
 
+    /** Whether the value holds channels that have registers of their own (a
+        pair in the AVX2 and generic builds; in the AVX-512 build both share
+        one): then a long stretch of work keeps fewer values live when it
+        goes through the channels one after the other.
+    */
+    static constexpr bool channelsApart = numChannels > 1 && numParts > 1;
+
 #if defined(TALVENORISCO_PAIRED_LANES)
     using Eight = EightLanes;
 #else
@@ -412,7 +419,9 @@ struct Lanes
 #elif TALVENORISCO_PART_BYTES == 32
         Lanes result;
         for (int p = 0; p < numParts; ++p)
-            result.part[p] = (FloatPart)_mm256_i32gather_ps (base, (__m256i)indices.part[p], 4);
+            result.part[p] =
+                (FloatPart)_mm256_mask_i32gather_ps (_mm256_setzero_ps(), base, (__m256i)indices.part[p],
+                                                     _mm256_castsi256_ps (_mm256_set1_epi32 (-1)), 4);
         return result;
 #else
         float values[numLanes];

@@ -140,7 +140,9 @@ private:
     static constexpr int numFilterSlots = 4;
 
     /** Where a channel's (or channel pair's) taps read: lane by lane, the
-        newest sample's place in the memory.
+        newest sample's place in the memory, counted from the first row of
+        the pair the channel belongs to (which both channels of a pair share
+        when they run one after the other).
     */
     template <typename LanesType>
     struct TapReads
@@ -154,8 +156,9 @@ private:
     forcedinline TapReads<LanesType> tapReadsOf (int channel) const noexcept
     {
         using Ints = typename TapReads<LanesType>::Ints;
-        const int position = memory.getWritePosition();
-        return {memory.frame (channel * numHeads, 0), Ints::load (rowOffsets) + position};
+        const int even = channel & ~1;
+        const auto rows = Ints::load (rowOffsets + (channel - even) * numHeads);
+        return {memory.frame (even * numHeads, 0), rows + memory.getWritePosition()};
     }
 
     /** A four-point cubic read, lane by lane, delays (0 .. one window)
@@ -228,6 +231,13 @@ private:
         return ((c3 * t - minusC2) * t + c1) * t + p1;
     }
 
+    /** A channel's (or channel pair's) two taps at phases t and u, crossfaded
+        by their windows, and the heads' output band.
+    */
+    template <typename LanesType>
+    forcedinline LanesType tapsAndBand (int channel, const LanesType& t, const LanesType& u,
+                                        const LanesType& sine, const LanesType& cosine) noexcept;
+
     void updateCoefficients (int head) noexcept;
     template <typename LanesType>
     void updateDrifts() noexcept;
@@ -236,7 +246,7 @@ private:
     // Row 8 c + h holds head h's memory of channel c, so that the four
     // points of a tap's cubic lie side by side.
     DelayMemory<1> memory;
-    alignas (64) int32_t rowOffsets[2 * numHeads]{}; // lane i: row i's samples from row 0's
+    alignas (64) int32_t rowOffsets[2 * numHeads]{}; // lane i: row i's samples from a pair's first row's
     int numChannels = 0;
     double sampleRate = 44100.0;
 
@@ -286,11 +296,32 @@ forcedinline LanesType ShimmerBank::process (int channel, const LanesType& in) n
     const L u = wrapUnit (half);
 
     const auto windows = tapWindows (channel, t);
+
+    // Channel by channel where each has registers of its own: fewer values live at a time.
+    if constexpr (L::channelsApart)
+    {
+        const auto even = tapsAndBand (channel, t.channel (0), u.channel (0), windows.sine.channel (0),
+                                       windows.cosine.channel (0));
+        const auto odd = tapsAndBand (channel + 1, t.channel (1), u.channel (1), windows.sine.channel (1),
+                                      windows.cosine.channel (1));
+        return L::fromChannels (even, odd);
+    }
+    else
+    {
+        return tapsAndBand (channel, t, u, windows.sine, windows.cosine);
+    }
+}
+
+template <typename LanesType>
+forcedinline LanesType ShimmerBank::tapsAndBand (int channel, const LanesType& t, const LanesType& u,
+                                                 const LanesType& sine, const LanesType& cosine) noexcept
+{
+    using L = LanesType;
     const L windowLength = L::loadRepeated (window);
     const auto reads = tapReadsOf<L> (channel);
     const L tapT = readTap (reads, t * windowLength);
     const L tapU = readTap (reads, u * windowLength);
-    const L s = tapT * windows.sine + tapU * windows.cosine;
+    const L s = tapT * sine + tapU * cosine;
 
     // DC blocker and two low-passes, states per slot channel & 3.
     const int j = channel & (numFilterSlots - 1);
