@@ -85,7 +85,13 @@ void TapeTransport::Oscillators::prepare() noexcept
 
 void TapeTransport::setAmount (float value, bool immediately) noexcept
 {
-    amountTarget = std::clamp (value, 0.0f, 1.0f);
+    const float target = std::clamp (value, 0.0f, 1.0f);
+
+    // The same target, set again with each block, leaves the steps as they were.
+    if (target == amountTarget && !immediately)
+        return;
+
+    amountTarget = target;
     amountState = amount > 5.0e-4f && amountTarget > 5.0e-4f ? AmountState::glidingOn : AmountState::moving;
 
     // The tick after a jump sees no step, so the jump itself clears the

@@ -462,35 +462,48 @@ void TapeTransport::skip (int numSamples) noexcept
         {
             const int run = std::min (ticks - i, ticksPerBase - 1 - tickCount);
 
-            // The amount's distance to its target never grows, so where the
-            // run's last step still glides (rather than reaching the target),
-            // every step before it did too.
-            const float amountBefore = amount;
-            float lastDistance = 0.0f;
-
-            const auto plainTick = [&]
+            // Two ticks a turn: the loop's count and test cost as much as a tick.
+            const auto runTicks = [run] (auto&& plainTick)
             {
-                lastDistance = amountTarget - amount;
-                amount += lastDistance * amountCoeff;
-                smoothedDrift = nextSmoothedDrift (smoothedDrift, walks);
+                for (int k = 0; k + 1 < run; k += 2)
+                {
+                    plainTick();
+                    plainTick();
+                }
+
+                if (run % 2 != 0)
+                    plainTick();
             };
 
-            // Two ticks a turn: the loop's count and test cost as much as a tick.
-            for (int k = 0; k + 1 < run; k += 2)
+            // A settled amount's steps leave it as it is: only the smoothers move.
+            if (amountState == AmountState::settledOn)
             {
-                plainTick();
-                plainTick();
+                runTicks ([&] { smoothedDrift = nextSmoothedDrift (smoothedDrift, walks); });
             }
-
-            if (run % 2 != 0)
-                plainTick();
-
-            if (run > 0 && !(std::abs (lastDistance) > 1.0e-5f))
+            else
             {
-                amount = amountBefore;
+                // The amount's distance to its target never grows, so where the
+                // run's last step still glides (rather than reaching the target),
+                // every step before it did too.
+                const float amountBefore = amount;
+                float lastDistance = 0.0f;
 
-                for (int k = 0; k < run; ++k)
-                    glideAmount();
+                const auto plainTick = [&]
+                {
+                    lastDistance = amountTarget - amount;
+                    amount += lastDistance * amountCoeff;
+                    smoothedDrift = nextSmoothedDrift (smoothedDrift, walks);
+                };
+
+                runTicks (plainTick);
+
+                if (run > 0 && !(std::abs (lastDistance) > 1.0e-5f))
+                {
+                    amount = amountBefore;
+
+                    for (int k = 0; k < run; ++k)
+                        glideAmount();
+                }
             }
 
             tickCount += run;
