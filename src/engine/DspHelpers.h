@@ -47,6 +47,16 @@ forcedinline Value cubicHermite (const Value& p0, const Value& p1, const Value& 
     return ((c3 * t + c2) * t + c1) * t + p1;
 }
 
+/** One step of a one-pole glide of value towards target, for one value or
+    lanes. A glide stands still once its step rounds to nothing: at its
+    target, or as near as the steps take it.
+*/
+template <typename Value>
+forcedinline Value onePoleGlideStep (const Value& value, const Value& target, float coefficient) noexcept
+{
+    return value + (target - value) * coefficient;
+}
+
 /** One-pole smoothing coefficient for a time constant: 1 - e^(-1 / (seconds * sampleRate)). */
 inline float onePoleTimeConstantCoeff (float seconds, float sampleRate) noexcept
 {

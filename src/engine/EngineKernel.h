@@ -436,7 +436,7 @@ forcedinline void ReverbEngine::nextReadInputs (ReadInputs<LanesType>& in, Stret
 {
     if (i == 0 || !stretch.modDepthStill)
     {
-        smoothedModDepth += (lastSettings.modDepthMs - smoothedModDepth) * paramSmoothingCoeff;
+        smoothedModDepth = glided (smoothedModDepth, lastSettings.modDepthMs);
         in.excursion = smoothedModDepth / 1000.0f * (float)sampleRate;
     }
 
@@ -451,7 +451,7 @@ forcedinline void ReverbEngine::nextReadInputs (ReadInputs<LanesType>& in, Stret
 template <typename LanesType>
 forcedinline void ReverbEngine::glideReadInputs (ReadInputs<LanesType>& in) noexcept
 {
-    smoothedSize += (lastSettings.size - smoothedSize) * paramSmoothingCoeff;
+    smoothedSize = glided (smoothedSize, lastSettings.size);
     in.lineCentres = in.msToSamples * (smoothedSize * in.lineMsPerSize + in.lineOffsetMs);
 
     in.freeze = freezeGain.getNextValue();
@@ -473,9 +473,8 @@ forcedinline void ReverbEngine::nextWriteInputs (WriteInputs<LanesType>& in, Str
 {
     if (i == 0 || !stretch.glidesStill)
     {
-        const auto& settings = lastSettings;
-        smoothedMix += (settings.mix - smoothedMix) * paramSmoothingCoeff;
-        smoothedDecay += (settings.decay - smoothedDecay) * paramSmoothingCoeff;
+        smoothedMix = glided (smoothedMix, lastSettings.mix);
+        smoothedDecay = glided (smoothedDecay, lastSettings.decay);
         in.outputGain = outputGain.getNextValue();
     }
 

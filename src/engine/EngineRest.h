@@ -19,11 +19,10 @@ void ReverbEngine::skipLaneStages (int numSamples) noexcept
     // left where it was would stay there.
     using Glides = float __attribute__ ((vector_size (4 * sizeof (float))));
     const auto& settings = lastSettings;
-    const float c = paramSmoothingCoeff;
     const Glides targets{settings.size, settings.modDepthMs, settings.mix, settings.decay};
     Glides glides{smoothedSize, smoothedModDepth, smoothedMix, smoothedDecay};
 
-    const auto glide = [&targets, c] (const Glides& values) { return values + (targets - values) * c; };
+    const auto glide = [this, &targets] (const Glides& values) { return glided (values, targets); };
     int remaining = numSamples;
 
     for (; remaining >= 8; remaining -= 8)

@@ -228,11 +228,7 @@ public:
     /** Whether the drive still moves: it is off its target, and not so close
         that a step rounds to no change (from there it would never move again).
     */
-    bool driveGlides() const noexcept
-    {
-        const float gap = driveTarget - drive;
-        return drive != driveTarget && (std::abs (gap) <= 1.0e-6f || drive + gap * driveCoeff != drive);
-    }
+    bool driveGlides() const noexcept { return steppedDrive() != drive; }
 
     /** Factor by which the drive scales the tank's loop gain (0 .. 1.3). */
     float getLoopGainFactor() const noexcept { return law.loopGainFactor; }
@@ -297,12 +293,13 @@ private:
     }
 
     /** One step of the 20 ms drive glide, without the law. */
-    forcedinline void stepDrive() noexcept
+    forcedinline void stepDrive() noexcept { drive = steppedDrive(); }
+
+    /** The drive a step of the glide on: within 1e-6 of its target, the target. */
+    forcedinline float steppedDrive() const noexcept
     {
-        if (std::abs (driveTarget - drive) > 1.0e-6f)
-            drive += (driveTarget - drive) * driveCoeff;
-        else
-            drive = driveTarget;
+        return std::abs (driveTarget - drive) > 1.0e-6f ? onePoleGlideStep (drive, driveTarget, driveCoeff)
+                                                        : driveTarget;
     }
 
     /** One step of the drive glide, and the drive law for the new amount. */

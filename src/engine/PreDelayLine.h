@@ -68,7 +68,7 @@ public:
         if (memory.getLength() <= 0)
             return;
 
-        currentDelay += (targetDelay - currentDelay) * glideCoeff;
+        currentDelay = onePoleGlideStep (currentDelay, targetDelay, glideCoeff);
         memory.advance();
     }
 
@@ -84,7 +84,7 @@ public:
         // Once the glide stands still, every further step would leave it there.
         for (int i = 0; i < numSamples; ++i)
         {
-            const float glided = currentDelay + (targetDelay - currentDelay) * glideCoeff;
+            const float glided = onePoleGlideStep (currentDelay, targetDelay, glideCoeff);
 
             if (glided == currentDelay)
                 break;
@@ -159,7 +159,7 @@ void PreDelayLine::processStretch (float* const* channels, int numChannels, int 
                 d = delay;
                 passingThrough = passingThrough && delay < 0.1f;
                 reachingBeyond = reachingBeyond && delay >= (float)(L::size + 1);
-                delay += (targetDelay - delay) * glideCoeff;
+                delay = onePoleGlideStep (delay, targetDelay, glideCoeff);
             }
         }
 

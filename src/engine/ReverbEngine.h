@@ -247,7 +247,14 @@ private:
     */
     bool glideStandsStill (float value, float target) const noexcept
     {
-        return value + (target - value) * paramSmoothingCoeff == value;
+        return glided (value, target) == value;
+    }
+
+    /** One step of the SIZE, MOD, MIX or DECAY glide, for one value or side by side. */
+    template <typename Value>
+    Value glided (const Value& value, const Value& target) const noexcept
+    {
+        return onePoleGlideStep (value, target, paramSmoothingCoeff);
     }
 
     /** How much of the loop passes through the shimmer heads at a freeze amount. */

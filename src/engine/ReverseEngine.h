@@ -112,13 +112,13 @@ private:
     */
     bool windowStandsStill() const noexcept
     {
-        return window + (windowTarget - window) * windowCoeff == window;
+        return onePoleGlideStep (window, windowTarget, windowCoeff) == window;
     }
 
     /** One sample's step of a window glide and of its phase. */
     forcedinline void stepWindowAndPhase (float& windowToStep, float& phaseToStep) const noexcept
     {
-        windowToStep += (windowTarget - windowToStep) * windowCoeff;
+        windowToStep = onePoleGlideStep (windowToStep, windowTarget, windowCoeff);
         phaseToStep = wrapUnit (phaseToStep + 1.0f / std::max (windowToStep, 100.0f));
     }
 

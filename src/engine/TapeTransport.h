@@ -181,10 +181,9 @@ private:
     /** One tick's step of the amount toward its target. */
     forcedinline void glideAmount() noexcept
     {
-        if (std::abs (amountTarget - amount) > 1.0e-5f)
-            amount += (amountTarget - amount) * amountCoeff;
-        else
-            amount = amountTarget;
+        amount = std::abs (amountTarget - amount) > 1.0e-5f
+                     ? onePoleGlideStep (amount, amountTarget, amountCoeff)
+                     : amountTarget;
     }
 
     /** Smooths the amount; false (and all offsets 0) while the tape is off. */
