@@ -34,6 +34,26 @@ forcedinline LanesType xorshiftNoiseOf (uint32_t* states) noexcept
     return step;
 }
 
+/** The four-point cubic (Catmull-Rom) between p1 (t = 0) and p2 (t = 1), for
+    one value or eight lanes: its coefficients of t, t^2 and t^3, and p1.
+    Kept, it gives every later point of the same curve without taking the
+    coefficients again.
+*/
+template <typename Value>
+struct CubicHermiteCurve
+{
+    Value c1, c2, c3, p1;
+
+    static forcedinline CubicHermiteCurve through (const Value& p0, const Value& p1, const Value& p2,
+                                                   const Value& p3) noexcept
+    {
+        return {0.5f * (p2 - p0), p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3, 1.5f * (p1 - p2) + 0.5f * (p3 - p0),
+                p1};
+    }
+
+    forcedinline Value at (const Value& t) const noexcept { return ((c3 * t + c2) * t + c1) * t + p1; }
+};
+
 /** Four-point cubic (Catmull-Rom) interpolation between p1 (t = 0) and p2 (t = 1),
     for one value or eight lanes.
 */
@@ -41,10 +61,7 @@ template <typename Value>
 forcedinline Value cubicHermite (const Value& p0, const Value& p1, const Value& p2, const Value& p3,
                                  const Value& t) noexcept
 {
-    const Value c1 = 0.5f * (p2 - p0);
-    const Value c2 = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
-    const Value c3 = 1.5f * (p1 - p2) + 0.5f * (p3 - p0);
-    return ((c3 * t + c2) * t + c1) * t + p1;
+    return CubicHermiteCurve<Value>::through (p0, p1, p2, p3).at (t);
 }
 
 /** One step of a one-pole glide of value towards target, for one value or

@@ -143,7 +143,7 @@ float AttenurandomizerBank::nextRandomPoint (int k) noexcept
     return amountSmoothed[k] >= 0.0f ? bloom : edge;
 }
 
-forcedinline AttenurandomizerBank::Curves AttenurandomizerBank::curvesFrom (int first) const noexcept
+forcedinline CubicHermiteCurve<Lanes> AttenurandomizerBank::curvesFrom (int first) const noexcept
 {
     return {Lanes::load (curve[0] + first), Lanes::load (curve[1] + first), Lanes::load (curve[2] + first),
             Lanes::load (points[1] + first)};
@@ -170,11 +170,11 @@ void AttenurandomizerBank::takePoints (int first, int lanes) noexcept
         points[2][k] = points[3][k];
         points[3][k] = nextRandomPoint (k);
 
-        // cubicHermite's coefficients, rounded as it rounds them.
-        const float p0 = points[0][k], p1 = points[1][k], p2 = points[2][k], p3 = points[3][k];
-        curve[0][k] = 0.5f * (p2 - p0);
-        curve[1][k] = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
-        curve[2][k] = 1.5f * (p1 - p2) + 0.5f * (p3 - p0);
+        const auto taken =
+            CubicHermiteCurve<float>::through (points[0][k], points[1][k], points[2][k], points[3][k]);
+        curve[0][k] = taken.c1;
+        curve[1][k] = taken.c2;
+        curve[2][k] = taken.c3;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "ParameterIds.h"
+#include "engine/DspHelpers.h"
 #include "engine/Lanes.h"
 
 /** Places a normalised base value inside a slot's randomizer window of
@@ -65,22 +66,10 @@ private:
     /** numUpdates updates of a settled bank, each giving what updateSlots gives. */
     void updateSettledSlots (int numUpdates) noexcept;
 
-    /** The cubics of eight slots' curves: cubicHermite's polynomial, with
-        the coefficients kept from when each slot took its last point.
+    /** The curves of eight slots from first, with the coefficients kept from
+        when each slot took its last point.
     */
-    struct Curves
-    {
-        Lanes c1, c2, c3, p1;
-
-        /** The curves at the slots' phases. */
-        forcedinline Lanes at (const Lanes& phases) const noexcept
-        {
-            return ((c3 * phases + c2) * phases + c1) * phases + p1;
-        }
-    };
-
-    /** The curves of eight slots from first. */
-    forcedinline Curves curvesFrom (int first) const noexcept;
+    forcedinline CubicHermiteCurve<Lanes> curvesFrom (int first) const noexcept;
 
     /** An output's step toward its slot's curve scaled by gain, clamped to [-1, 1]. */
     forcedinline Lanes nextOutput (const Lanes& lastOutput, const Lanes& gain,
