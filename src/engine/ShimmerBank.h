@@ -86,9 +86,7 @@ public:
         if (memory.getWritePosition() % 64 == 0)
             updateDrifts<LanesType>();
 
-        const auto moved = LanesType::load (phase) + LanesType::load (phaseIncrement);
-        const auto wrappedDown = wrapUnit (moved);
-        select (moved < 0.0f, moved + 1.0f, wrappedDown).store (phase);
+        stepped (LanesType::load (phase), LanesType::load (phaseIncrement)).store (phase);
     }
 
     /** numSamples calls of advance(): the heads move on as if they had run. */
@@ -96,11 +94,8 @@ public:
     void skip (int numSamples) noexcept
     {
         using L = LanesType;
-        const auto step = [this] (const L& phases)
-        {
-            const auto moved = phases + L::load (phaseIncrement);
-            return select (moved < 0.0f, moved + 1.0f, wrapUnit (moved));
-        };
+        // The increments move with the drifts: each step takes them as they are.
+        const auto step = [this] (const L& phases) { return stepped (phases, L::load (phaseIncrement)); };
 
         while (numSamples > 0)
         {
@@ -138,6 +133,15 @@ public:
 
 private:
     static constexpr int numFilterSlots = 4;
+
+    /** One sample's step of the phases, wrapped into [0, 1) either way (the increments fall for up-shifts).
+     */
+    template <typename LanesType>
+    static forcedinline LanesType stepped (const LanesType& phases, const LanesType& increments) noexcept
+    {
+        const auto moved = phases + increments;
+        return select (moved < 0.0f, moved + 1.0f, wrapUnit (moved));
+    }
 
     /** Where a channel's (or channel pair's) taps read: lane by lane, the
         newest sample's place in the memory, counted from the first row of

@@ -19,12 +19,9 @@ public:
     template <typename LanesType>
     forcedinline LanesType next() noexcept
     {
-        auto phase = LanesType::load (phases);
-        const auto out = fastSin (phase);
-        phase = phase + LanesType::load (increments);
-        phase = phase - select (phase >= twoPi, LanesType (twoPi), LanesType (0.0f)); // the phase is never -0
-        phase.store (phases);
-        return out;
+        const auto phase = LanesType::load (phases);
+        stepped (phase, LanesType::load (increments)).store (phases);
+        return fastSin (phase);
     }
 
     /** Moves every phase on by numSamples samples, as that many calls of next() would. */
@@ -33,16 +30,20 @@ public:
     {
         using L = LanesType;
         const auto increment = L::load (increments);
-        const auto step = [&increment] (L phase)
-        {
-            phase = phase + increment;
-            return phase - select (phase >= twoPi, L (twoPi), L (0.0f));
-        };
+        const auto step = [&increment] (const L& phase) { return stepped (phase, increment); };
         skipPhases (L::load (phases), increment, 0.0f, twoPi, numSamples, step).store (phases);
     }
 
 private:
     static constexpr float twoPi = 6.283185307179586f;
+
+    /** One sample's step of the phases, back by 2 pi where they reach it (a phase is never -0). */
+    template <typename LanesType>
+    static forcedinline LanesType stepped (const LanesType& phase, const LanesType& increment) noexcept
+    {
+        const auto moved = phase + increment;
+        return moved - select (moved >= twoPi, LanesType (twoPi), LanesType (0.0f));
+    }
 
     double sampleRate = 44100.0;
     alignas (32) float phases[numLfos]{};
