@@ -74,6 +74,52 @@ testing::AssertionResult sameTick (const LoopSaturator& ahead, LoopSaturator::Ch
     return testing::AssertionSuccess();
 }
 
+/** Two saturators from a drive of 0.2 through the same drive targets, the
+    first gliding ahead in stretches whose lengths step on by lengthStep
+    (wrapping at maxStretch), for samplesPerTarget samples or a stretch more
+    per target, and ticking with tick() or, within its stretches only,
+    tickAhead(); the second ticks sample by sample. Every tick must change
+    what the second's changes and leave the same law and constants; then
+    alsoCheck (ahead, bySample, constants, n) checks sample n further.
+*/
+template <typename AlsoCheck>
+void glideInStretchesThroughTargets (int lengthStep, int samplesPerTarget, bool ticksAhead,
+                                     AlsoCheck&& alsoCheck)
+{
+    auto ahead = makeSaturator (0.2f);
+    auto bySample = makeSaturator (0.2f);
+    auto constants = ahead.sampleConstants<Lanes>();
+    int stretchLength = 1;
+    int n = 0;
+
+    for (const float target : {1.2f, 0.3f, 0.75f, 0.75f, 1.05f, 0.0f})
+    {
+        ahead.setDrive (target, false);
+        bySample.setDrive (target, false);
+
+        for (const int end = n + samplesPerTarget; n < end; n += stretchLength)
+        {
+            stretchLength = stretchLength % LoopSaturator::maxStretch + lengthStep;
+            ahead.glideAhead<Lanes> (stretchLength);
+
+            for (int i = 0; i < stretchLength; ++i)
+            {
+                const auto changes = ticksAhead ? ahead.tickAhead() : ahead.tick();
+                const auto expectedChanges = bySample.tick();
+                ahead.updateSampleConstants (constants, changes);
+
+                ASSERT_TRUE (sameTick (ahead, changes, constants, bySample, expectedChanges))
+                    << "target " << target << " sample " << n + i;
+
+                alsoCheck (ahead, bySample, constants, n + i);
+
+                if (testing::Test::HasFatalFailure())
+                    return;
+            }
+        }
+    }
+}
+
 struct DrivePoint
 {
     float drive, preGain, loopGainFactor, smallSignalGain;
@@ -149,32 +195,7 @@ TEST (LoopSaturator, GlidingAheadGivesEachTickTheLawOfGlidingSampleBySample)
     // from tick to tick, are bit for bit those of gliding one sample at a time
     // (some stretches are longer than glideAhead runs: their last ticks glide
     // by themselves).
-    auto ahead = makeSaturator (0.2f);
-    auto bySample = makeSaturator (0.2f);
-    auto constants = ahead.sampleConstants<Lanes>();
-    int stretchLength = 1;
-
-    for (const float target : {1.2f, 0.3f, 0.75f, 0.75f, 1.05f, 0.0f})
-    {
-        ahead.setDrive (target, false);
-        bySample.setDrive (target, false);
-
-        for (int n = 0; n < 4000; n += stretchLength)
-        {
-            stretchLength = stretchLength % LoopSaturator::maxStretch + 7;
-            ahead.glideAhead<Lanes> (stretchLength);
-
-            for (int i = 0; i < stretchLength; ++i)
-            {
-                const auto changes = ahead.tick();
-                const auto expectedChanges = bySample.tick();
-                ahead.updateSampleConstants (constants, changes);
-
-                ASSERT_TRUE (sameTick (ahead, changes, constants, bySample, expectedChanges))
-                    << "target " << target << " sample " << n + i;
-            }
-        }
-    }
+    glideInStretchesThroughTargets (7, 4000, false, [] (auto&&...) {});
 }
 
 TEST (LoopSaturator, TicksOfAStretchGlidedAheadAreTicksGlidingSampleBySample)
@@ -182,39 +203,17 @@ TEST (LoopSaturator, TicksOfAStretchGlidedAheadAreTicksGlidingSampleBySample)
     // The sample loop's stretches are at most maxStretch long and take every
     // tick with tickAhead, which never steps the glide itself: glideAhead ran
     // it far enough. Laws, constants and output bit for bit those of tick().
-    auto ahead = makeSaturator (0.2f);
-    auto bySample = makeSaturator (0.2f);
-    auto constants = ahead.sampleConstants<Lanes>();
-    int stretchLength = 1;
-    int n = 0;
-
-    for (const float target : {1.2f, 0.3f, 0.75f, 0.75f, 1.05f, 0.0f})
-    {
-        ahead.setDrive (target, false);
-        bySample.setDrive (target, false);
-
-        for (const int end = n + 3000; n < end; n += stretchLength)
+    glideInStretchesThroughTargets (
+        1, 3000, true,
+        [] (LoopSaturator& ahead, LoopSaturator& bySample, const auto& constants, int n)
         {
-            stretchLength = stretchLength % LoopSaturator::maxStretch + 1;
-            ahead.glideAhead<Lanes> (stretchLength);
+            const auto x = Lanes (0.7f * std::sin (0.003f * (float)n));
+            const auto y = ahead.process (0, x, constants);
+            const auto expected = processLanes (bySample, 0, x);
 
-            for (int i = 0; i < stretchLength; ++i)
-            {
-                const auto changes = ahead.tickAhead();
-                const auto expectedChanges = bySample.tick();
-                ahead.updateSampleConstants (constants, changes);
-                const auto x = Lanes (0.7f * std::sin (0.003f * (float)(n + i)));
-                const auto y = ahead.process (0, x, constants);
-                const auto expected = processLanes (bySample, 0, x);
-
-                ASSERT_TRUE (sameTick (ahead, changes, constants, bySample, expectedChanges))
-                    << "target " << target << " sample " << n + i;
-
-                for (int k = 0; k < Lanes::size; ++k)
-                    ASSERT_EQ (bitsOf (y[k]), bitsOf (expected[k])) << "sample " << n + i << " lane " << k;
-            }
-        }
-    }
+            for (int k = 0; k < Lanes::size; ++k)
+                ASSERT_EQ (bitsOf (y[k]), bitsOf (expected[k])) << "sample " << n << " lane " << k;
+        });
 }
 
 TEST (LoopSaturator, AsymmetryTurnsOnWithTheFirstSampleOfEmphasis)
