@@ -252,21 +252,18 @@ private:
         alignas (64) float envelope[2][numCells];
     };
 
-    /** Soft knee above 0.85 that never reaches 0.995. */
+    /** Soft knee above 0.85 that never reaches 0.995. The loop rarely
+        reaches the knee, but a test whether any lane did would come at the
+        end of the drive's whole chain, and the processor retires nothing
+        after a branch before it is resolved: the division costs less.
+    */
     template <typename LanesType>
     static forcedinline LanesType softClip (const LanesType& o) noexcept
     {
         const auto magnitude = absolute (o);
-        const auto aboveKnee = magnitude > 0.85f;
-
-        // The loop rarely reaches the knee: then no lane needs the division.
-        if (!anyLane (aboveKnee))
-            return o;
-
         const auto q = maximum (magnitude - 0.85f, LanesType (0.0f));
         const auto knee = 0.85f + 0.145f * q / (q + 0.145f);
-        const auto clipped = select (o >= 0.0f, knee, -knee);
-        return select (aboveKnee, clipped, o);
+        return select (magnitude > 0.85f, select (o >= 0.0f, knee, -knee), o);
     }
 
     /** The rest of a tick, after the drive law moved on or not: the
