@@ -247,10 +247,10 @@ public:
     }
 
     /** Where reads delays frames (each 0 .. length - 1) behind the write
-        position land: for one delay (float) or one per lane. A read for the
-        next sample, made before this one's frame is written and the position
-        moves on, counts from one frame further (framesAhead 1, delays of at
-        least 1).
+        position land: for one delay (float) or one per lane. A read for a
+        later sample, made before this one's frame is written and the position
+        moves on, counts from as many frames further (framesAhead, delays of
+        more than framesAhead).
     */
     template <typename Value>
     forcedinline DelayReadPosition<Value> readPositions (const Value& delays,

@@ -2,8 +2,9 @@
 // The engine's sample loop, a stretch of at most 128 samples at a time: the
 // input stages that never hear the tank run over the whole stretch first;
 // then, sample by sample, the glides, the modulation and the drive step and
-// the tank step of every channel (in stereo each sample's line writes overlap
-// the next sample's reads); then the mix. The tank's eight lines run as the
+// the tank step of every channel (in stereo three samples are under way at
+// once: one sample's reads, the next one's saturator, and the line writes of
+// the one before); then the mix. The tank's eight lines run as the
 // eight lanes of one value; in stereo both channels' tanks run as the
 // sixteen lanes of one value (the Hadamard mix and the wet taps within each
 // channel's eight).
@@ -311,45 +312,78 @@ forcedinline void ReverbEngine::runInputStages (Stretch& stretch, float* const* 
 template <typename LanesType>
 forcedinline void ReverbEngine::runStereoTanksOverlapped (Stretch& stretch) noexcept
 {
-    // The next sample's reads run with this sample's writes: a prologue, the
-    // overlapped samples, and the last sample's writes alone. The two tanks
-    // are one value of sixteen lanes or two of eight.
+    // A sample's drive is one long chain of dependent steps. Cut in two, each
+    // half runs beside other samples' work: while a sample's drive ends and
+    // its lines are written, the next sample passes the dampers and the
+    // saturator, and the one after that is read. A prologue starts the first
+    // two samples. The two tanks are one value of sixteen lanes or two of eight.
     using Eight = typename LanesType::Eight;
     constexpr int numTanks = 2 / LanesType::numChannels;
     ReadInputs<LanesType> reads (sampleRate, stretch.loopCoefficient);
     WriteInputs<LanesType> writes (saturator);
-    TankHalfway<LanesType, numTanks> halves[2];
-    auto* current = &halves[0];
-    auto* next = &halves[1];
+    TankHalfway<LanesType, numTanks> halves[3];
+    TankHalfway<LanesType, numTanks>* current = &halves[0];
+    TankHalfway<LanesType, numTanks>* next = &halves[1];
+    TankHalfway<LanesType, numTanks>* afterNext = &halves[2];
+    TankLanes<LanesType, numTanks> saturated; // the sample whose lines are written next
     LineTaps<LanesType> lineTaps;
-    nextReadInputs (reads, stretch, 0);
-    readTanks (0, 0, reads, *current, &lineTaps);
-    advanceReads<Eight> (stretch);
+    const int length = stretch.length;
 
-    for (int i = 0; i < stretch.length; ++i)
+    readSample (stretch, 0, reads, *current, lineTaps);
+
+    if (length > 1)
+        readSample (stretch, 1, reads, *next, lineTaps);
+
+    saturateSample (stretch, 0, writes, *current, saturated);
+
+    for (int i = 0; i < length; ++i)
     {
-        const bool overlapped = i + 1 < stretch.length;
+        if (i + 2 < length)
+            readSample (stretch, i + 2, reads, *afterNext, lineTaps);
 
-        if (overlapped)
-            nextReadInputs (reads, stretch, i + 1);
+        finishSample (stretch, i, writes, *current, saturated);
 
-        nextWriteInputs (writes, stretch, i);
-        inputStagesOfSample<Eight> (stretch, 0, i);
-
-        if (overlapped)
-        {
-            readAndWriteTanks (i, reads, writes, *current, *next, lineTaps);
-            advanceReads<Eight> (stretch);
-            std::swap (current, next);
-        }
-        else
-        {
-            writeTanks (0, *current, i, writes);
-        }
+        if (i + 1 < length)
+            saturateSample (stretch, i + 1, writes, *next, saturated);
 
         fdnLines.advance();
         advanceInputStages<Eight> (stretch);
+        std::swap (current, next);
+        std::swap (next, afterNext);
     }
+}
+
+template <typename LanesType, int numTanks>
+forcedinline void ReverbEngine::readSample (Stretch& stretch, int i, ReadInputs<LanesType>& reads,
+                                            TankHalfway<LanesType, numTanks>& out,
+                                            LineTaps<LanesType>& taps) noexcept
+{
+    // The lines' next write is sample i - 2's, or at the start of a stretch its first sample's.
+    nextReadInputs (reads, stretch, i);
+    readTanks (0, std::min (i, 2), reads, out, &taps);
+    advanceReads<typename LanesType::Eight> (stretch);
+}
+
+template <typename LanesType, int numTanks>
+forcedinline void ReverbEngine::saturateSample (Stretch& stretch, int i, WriteInputs<LanesType>& writes,
+                                                const TankHalfway<LanesType, numTanks>& halfway,
+                                                TankLanes<LanesType, numTanks>& saturated) noexcept
+{
+    nextWriteInputs (writes, stretch, i);
+    damp (0, halfway, saturated);
+    drive<DriveHalf::saturation> (0, writes, saturated);
+}
+
+template <typename LanesType, int numTanks>
+forcedinline void ReverbEngine::finishSample (const Stretch& stretch, int i,
+                                              const WriteInputs<LanesType>& writes,
+                                              const TankHalfway<LanesType, numTanks>& halfway,
+                                              const TankLanes<LanesType, numTanks>& saturated) noexcept
+{
+    inputStagesOfSample<typename LanesType::Eight> (stretch, 0, i);
+    auto driven = saturated;
+    drive<DriveHalf::sagAndTone> (0, writes, driven);
+    writeLines (0, halfway, driven, i, writes);
 }
 
 template <typename LanesType>
@@ -567,12 +601,21 @@ forcedinline void ReverbEngine::damp (int firstChannel, const TankHalfway<LanesT
         damped[t] = dampers.process (firstChannel + t * LanesType::numChannels, halfway.mixed[t]);
 }
 
-template <typename LanesType, int numTanks>
+template <ReverbEngine::DriveHalf half, typename LanesType, int numTanks>
 forcedinline void ReverbEngine::drive (int firstChannel, const WriteInputs<LanesType>& in,
                                        TankLanes<LanesType, numTanks>& signal) noexcept
 {
     for (int t = 0; t < numTanks; ++t)
-        signal[t] = saturator.process (firstChannel + t * LanesType::numChannels, signal[t], in.saturation);
+    {
+        const int channel = firstChannel + t * LanesType::numChannels;
+
+        if constexpr (half == DriveHalf::saturation)
+            signal[t] = saturator.saturate (channel, signal[t], in.saturation);
+        else if constexpr (half == DriveHalf::sagAndTone)
+            signal[t] = saturator.sagAndTone (channel, signal[t], in.saturation);
+        else
+            signal[t] = saturator.process (channel, signal[t], in.saturation);
+    }
 }
 
 template <typename LanesType, int numTanks>
@@ -624,26 +667,8 @@ forcedinline void ReverbEngine::writeTanks (int firstChannel, const TankHalfway<
 {
     TankLanes<LanesType, numTanks> driven;
     damp (firstChannel, halfway, driven);
-    drive (firstChannel, in, driven);
+    drive<DriveHalf::both> (firstChannel, in, driven);
     writeLines (firstChannel, halfway, driven, i, in);
-}
-
-template <typename LanesType, int numTanks>
-forcedinline void ReverbEngine::readAndWriteTanks (int i, const ReadInputs<LanesType>& reads,
-                                                   const WriteInputs<LanesType>& writes,
-                                                   const TankHalfway<LanesType, numTanks>& current,
-                                                   TankHalfway<LanesType, numTanks>& next,
-                                                   LineTaps<LanesType>& taps) noexcept
-{
-    // The stages of the two halves alternate, so that each stays within reach
-    // of the other in the processor's window of instructions.
-    TankLanes<LanesType, numTanks> lineOut, driven;
-    readLines (0, 1, reads, lineOut, &taps);
-    damp (0, current, driven);
-    passShimmerHeads (0, reads, lineOut);
-    drive (0, writes, driven);
-    diffuseAndMix (0, reads, lineOut, next, &taps);
-    writeLines (0, current, driven, i, writes);
 }
 
 template <typename LanesType, int numTanks>

@@ -19,10 +19,11 @@ public:
         to 1 .. length - 3). Lines shorter than 4 samples, and channels without
         memory, read silence. Audio thread, no allocation.
 
-        With framesAhead 1 it reads for the next sample before this one's frame
-        is written: exact only while every delay exceeds 3 samples, so that
-        no interpolation point reaches the frame still to be written (and
-        for readCubicFollowing at least 5 samples, for the frame it loads
+        With framesAhead n it reads for the sample n after this one before
+        the frames of this sample and the n - 1 after it are written: exact
+        only while every delay exceeds n + 2 samples, so that no
+        interpolation point reaches a frame still to be written (and for
+        readCubicFollowing at least n + 4 samples, for the frame it loads
         ahead).
     */
     template <typename LanesType>

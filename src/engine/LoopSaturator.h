@@ -203,7 +203,26 @@ public:
     */
     template <typename LanesType>
     forcedinline LanesType process (int channel, const LanesType& in,
-                                    const SampleConstants<LanesType>& k) noexcept;
+                                    const SampleConstants<LanesType>& k) noexcept
+    {
+        return sagAndTone (channel, saturate (channel, in, k), k);
+    }
+
+    /** process in two halves, which a caller may run for different samples
+        (each half's states are its own), as long as each runs sample by
+        sample with that sample's constants: the emphasis, the gain, the
+        asymmetry and the anti-aliased saturator ...
+    */
+    template <typename LanesType>
+    forcedinline LanesType saturate (int channel, const LanesType& in,
+                                     const SampleConstants<LanesType>& k) noexcept;
+
+    /** ... and, from the saturated signal, the envelope and the rail sag, the
+        DC blocker, the body, the tone and the final soft clip.
+    */
+    template <typename LanesType>
+    forcedinline LanesType sagAndTone (int channel, const LanesType& saturated,
+                                       const SampleConstants<LanesType>& k) noexcept;
 
     /** numSamples ticks: the drive glide and the random walks move on as if the cells had run. */
     template <typename LanesType = Lanes>
@@ -444,8 +463,8 @@ void LoopSaturator::glideAhead (int numSamples) noexcept
 }
 
 template <typename LanesType>
-forcedinline LanesType LoopSaturator::process (int channel, const LanesType& in,
-                                               const SampleConstants<LanesType>& k) noexcept
+forcedinline LanesType LoopSaturator::saturate (int channel, const LanesType& in,
+                                                const SampleConstants<LanesType>& k) noexcept
 {
     using L = LanesType;
     const int parity = channel & 1;
@@ -472,9 +491,19 @@ forcedinline LanesType LoopSaturator::process (int channel, const LanesType& in,
     const L y = antiAliasedSaturate (v, previousIn, previousRoot);
     previousIn.store (s.adaaPrevIn[parity]);
     previousRoot.store (s.adaaPrevRoot[parity]);
+    return y;
+}
+
+template <typename LanesType>
+forcedinline LanesType LoopSaturator::sagAndTone (int channel, const LanesType& saturated,
+                                                  const SampleConstants<LanesType>& k) noexcept
+{
+    using L = LanesType;
+    const int parity = channel & 1;
+    auto& s = states;
 
     // Peak envelope and rail sag.
-    const L level = absolute (y);
+    const L level = absolute (saturated);
     auto envelope = L::load (s.envelope[parity]);
     const L coefficient = select (level > envelope, k.attackCoeff, k.release);
     envelope = envelope + (level - envelope) * coefficient;
@@ -482,7 +511,7 @@ forcedinline LanesType LoopSaturator::process (int channel, const LanesType& in,
 
     // Below 0.48 in every lane the sag divides by exactly 1 (its gain is never negative): no division.
     const L sag = k.sagBase + 0.3f * envelope;
-    const L scaled = y * k.postGain;
+    const L scaled = saturated * k.postGain;
     const L z =
         anyLane (sag > 0.48f) ? scaled / (1.0f + k.sagGain * maximum (L (0.0f), sag - 0.48f)) : scaled;
 

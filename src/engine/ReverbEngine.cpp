@@ -346,5 +346,5 @@ bool ReverbEngine::linesReachPastNextWrite() const noexcept
     const float deepestModMs = std::max (smoothedModDepth, lastSettings.modDepthMs);
     const float shortestMs = shortestSize * EngineTables::lineMsPerSize[0] + EngineTables::lineOffsetMs[0] -
                              deepestModMs - TapeTransport::maxLineOffsetMs;
-    return shortestMs * (float)sampleRate / 1000.0f >= 5.0f;
+    return shortestMs * (float)sampleRate / 1000.0f >= 6.0f;
 }

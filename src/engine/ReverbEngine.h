@@ -210,15 +210,16 @@ private:
     void runInputStages (Stretch& stretch, float* const* channels, int numChannels,
                          int numInputChannels) noexcept;
 
-    /** Whether every line read of the coming stretch stays at least 5 samples
+    /** Whether every line read of the coming stretch stays at least 6 samples
         behind the write position, so that a sample's reads may run before
-        the previous sample's writes.
+        the writes of the two samples before it.
     */
     bool linesReachPastNextWrite() const noexcept;
 
-    /** A stereo stretch's tank steps, each sample's writes overlapped with
-        the next sample's reads; both tanks in one value where LanesType
-        holds two channels.
+    /** A stereo stretch's tank steps, three samples under way at once (a
+        sample's reads, the next one's dampers and saturator, the line writes
+        of the one before); both tanks in one value where LanesType holds
+        two channels.
     */
     template <typename LanesType>
     void runStereoTanksOverlapped (Stretch& stretch) noexcept;
@@ -286,13 +287,14 @@ private:
 
     /** The stages of one sample's step through the eight-line tanks of
         numTanks lane values from firstChannel (each value holding
-        LanesType::numChannels channels): line reads (framesAhead 1 reads
-        for the sample after the one whose lines are still to be written;
+        LanesType::numChannels channels): line reads (framesAhead n reads
+        for the sample n after the one whose lines are written next;
         with taps, a stereo pair's reads that step on with the write position
         keep the frames they share with the last ones), shimmer heads,
         in-loop diffusers with the Hadamard mix and the wet taps; then
-        dampers, drive, and the line writes with sample i of the diffused
-        input, whose place the wet sample takes.
+        dampers, the drive (whole, or one of its halves), and the line
+        writes with sample i of the diffused input, whose place the wet
+        sample takes.
     */
     template <typename LanesType, int numTanks>
     void readLines (int firstChannel, int framesAhead, const ReadInputs<LanesType>& in,
@@ -307,7 +309,13 @@ private:
     template <typename LanesType, int numTanks>
     void damp (int firstChannel, const TankHalfway<LanesType, numTanks>& halfway,
                TankLanes<LanesType, numTanks>& damped) noexcept;
-    template <typename LanesType, int numTanks>
+    enum class DriveHalf
+    {
+        both,
+        saturation,
+        sagAndTone
+    };
+    template <DriveHalf half, typename LanesType, int numTanks>
     void drive (int firstChannel, const WriteInputs<LanesType>& in,
                 TankLanes<LanesType, numTanks>& signal) noexcept;
     template <typename LanesType, int numTanks>
@@ -325,13 +333,23 @@ private:
     void writeTanks (int firstChannel, const TankHalfway<LanesType, numTanks>& halfway, int i,
                      const WriteInputs<LanesType>& in) noexcept;
 
-    /** A stereo sample's second half with the next sample's first half
-        (its reads one frame ahead), the two interleaved stage by stage.
+    /** The three stages of a stereo sample that runStereoTanksOverlapped
+        runs for three samples at once: the reads with their inputs (for a
+        sample up to two frames ahead of the lines' writes), the write
+        inputs with the dampers and the first half of the drive, then the
+        input stages, the rest of the drive and the line writes.
     */
     template <typename LanesType, int numTanks>
-    void readAndWriteTanks (int i, const ReadInputs<LanesType>& reads, const WriteInputs<LanesType>& writes,
-                            const TankHalfway<LanesType, numTanks>& current,
-                            TankHalfway<LanesType, numTanks>& next, LineTaps<LanesType>& taps) noexcept;
+    void readSample (Stretch& stretch, int i, ReadInputs<LanesType>& reads,
+                     TankHalfway<LanesType, numTanks>& out, LineTaps<LanesType>& taps) noexcept;
+    template <typename LanesType, int numTanks>
+    void saturateSample (Stretch& stretch, int i, WriteInputs<LanesType>& writes,
+                         const TankHalfway<LanesType, numTanks>& halfway,
+                         TankLanes<LanesType, numTanks>& saturated) noexcept;
+    template <typename LanesType, int numTanks>
+    void finishSample (const Stretch& stretch, int i, const WriteInputs<LanesType>& writes,
+                       const TankHalfway<LanesType, numTanks>& halfway,
+                       const TankLanes<LanesType, numTanks>& saturated) noexcept;
 
     /** Both halves of sample i, one after the other. */
     template <typename LanesType, int numTanks>

@@ -226,7 +226,7 @@ TEST (ReverbEngine, BlockSizeDoesNotChangeTheOutput)
     const auto input = makeNoise (2, 12000, 41);
     std::vector<juce::AudioBuffer<float>> outputs;
 
-    for (const int blockSize : {4096, 1, 17, 512})
+    for (const int blockSize : {4096, 1, 2, 3, 17, 512})
     {
         EngineFixture fixture (48000.0, 2, busyMixedSettings());
         outputs.push_back (fixture.render (input, blockSize));
