@@ -336,20 +336,41 @@ forcedinline void ReverbEngine::runStereoTanksOverlapped (Stretch& stretch) noex
 
     saturateSample (stretch, 0, writes, *current, saturated);
 
-    for (int i = 0; i < length; ++i)
+    const auto moveOn = [&]
     {
-        if (i + 2 < length)
-            readSample (stretch, i + 2, reads, *afterNext, lineTaps);
-
-        finishSample (stretch, i, writes, *current, saturated);
-
-        if (i + 1 < length)
-            saturateSample (stretch, i + 1, writes, *next, saturated);
-
         fdnLines.advance();
         advanceInputStages<Eight> (stretch);
         std::swap (current, next);
         std::swap (next, afterNext);
+    };
+    int i = 0;
+
+    for (; i + 2 < length; ++i)
+    {
+        // The three samples' stages alternate, so that each stays within
+        // reach of the others in the processor's window of instructions.
+        TankLanes<LanesType, numTanks> lineOut, driven;
+        startReads (stretch, i + 2, reads, lineOut, lineTaps);
+        finishDrive (stretch, i, writes, saturated, driven);
+        const float freeze = writes.freeze; // sample i's, before the next sample's write inputs
+        const float loopGain = writes.loopGain;
+        saturateSample (stretch, i + 1, writes, *next, saturated);
+        endReads (stretch, reads, lineOut, *afterNext, lineTaps);
+        writeLines (0, *current, driven, i, freeze, loopGain);
+        moveOn();
+    }
+
+    // The last two samples, with nothing more to read.
+    for (; i < length; ++i)
+    {
+        TankLanes<LanesType, numTanks> driven;
+        finishDrive (stretch, i, writes, saturated, driven);
+        writeLines (0, *current, driven, i, writes.freeze, writes.loopGain);
+
+        if (i + 1 < length)
+            saturateSample (stretch, i + 1, writes, *next, saturated);
+
+        moveOn();
     }
 }
 
@@ -358,10 +379,41 @@ forcedinline void ReverbEngine::readSample (Stretch& stretch, int i, ReadInputs<
                                             TankHalfway<LanesType, numTanks>& out,
                                             LineTaps<LanesType>& taps) noexcept
 {
+    TankLanes<LanesType, numTanks> lineOut;
+    startReads (stretch, i, reads, lineOut, taps);
+    endReads (stretch, reads, lineOut, out, taps);
+}
+
+template <typename LanesType, int numTanks>
+forcedinline void ReverbEngine::startReads (Stretch& stretch, int i, ReadInputs<LanesType>& reads,
+                                            TankLanes<LanesType, numTanks>& lineOut,
+                                            LineTaps<LanesType>& taps) noexcept
+{
     // The lines' next write is sample i - 2's, or at the start of a stretch its first sample's.
     nextReadInputs (reads, stretch, i);
-    readTanks (0, std::min (i, 2), reads, out, &taps);
+    readLines (0, std::min (i, 2), reads, lineOut, &taps);
+}
+
+template <typename LanesType, int numTanks>
+forcedinline void ReverbEngine::endReads (const Stretch& stretch, const ReadInputs<LanesType>& reads,
+                                          TankLanes<LanesType, numTanks>& lineOut,
+                                          TankHalfway<LanesType, numTanks>& out,
+                                          LineTaps<LanesType>& taps) noexcept
+{
+    passShimmerHeads (0, reads, lineOut);
+    diffuseAndMix (0, reads, lineOut, out, &taps);
     advanceReads<typename LanesType::Eight> (stretch);
+}
+
+template <typename LanesType, int numTanks>
+forcedinline void ReverbEngine::finishDrive (const Stretch& stretch, int i,
+                                             const WriteInputs<LanesType>& writes,
+                                             const TankLanes<LanesType, numTanks>& saturated,
+                                             TankLanes<LanesType, numTanks>& driven) noexcept
+{
+    inputStagesOfSample<typename LanesType::Eight> (stretch, 0, i);
+    driven = saturated;
+    drive<DriveHalf::sagAndTone> (0, writes, driven);
 }
 
 template <typename LanesType, int numTanks>
@@ -372,18 +424,6 @@ forcedinline void ReverbEngine::saturateSample (Stretch& stretch, int i, WriteIn
     nextWriteInputs (writes, stretch, i);
     damp (0, halfway, saturated);
     drive<DriveHalf::saturation> (0, writes, saturated);
-}
-
-template <typename LanesType, int numTanks>
-forcedinline void ReverbEngine::finishSample (const Stretch& stretch, int i,
-                                              const WriteInputs<LanesType>& writes,
-                                              const TankHalfway<LanesType, numTanks>& halfway,
-                                              const TankLanes<LanesType, numTanks>& saturated) noexcept
-{
-    inputStagesOfSample<typename LanesType::Eight> (stretch, 0, i);
-    auto driven = saturated;
-    drive<DriveHalf::sagAndTone> (0, writes, driven);
-    writeLines (0, halfway, driven, i, writes);
 }
 
 template <typename LanesType>
@@ -620,14 +660,13 @@ forcedinline void ReverbEngine::drive (int firstChannel, const WriteInputs<Lanes
 
 template <typename LanesType, int numTanks>
 forcedinline void ReverbEngine::writeLines (int firstChannel, const TankHalfway<LanesType, numTanks>& halfway,
-                                            const TankLanes<LanesType, numTanks>& driven, int i,
-                                            const WriteInputs<LanesType>& in) noexcept
+                                            const TankLanes<LanesType, numTanks>& driven, int i, float freeze,
+                                            float loopGain) noexcept
 {
     // Unfrozen: damped, driven and scaled by the loop gain, plus the input.
     // Frozen: the undamped mix, soft-clipped, and no input. The wet sample
     // takes the place of the diffused one it came from.
-    const float f = in.freeze;
-    const float drivenGain = (1.0f - f) * in.loopGain;
+    const float drivenGain = (1.0f - freeze) * loopGain;
 
     for (int t = 0; t < numTanks; ++t)
     {
@@ -635,10 +674,11 @@ forcedinline void ReverbEngine::writeLines (int firstChannel, const TankHalfway<
         float injections[LanesType::numChannels];
 
         for (int c = 0; c < LanesType::numChannels; ++c)
-            injections[c] = (1.0f - f) * diffusedRows[(size_t)(firstOfTank + c)][i] * EngineTables::invSqrt8;
+            injections[c] =
+                (1.0f - freeze) * diffusedRows[(size_t)(firstOfTank + c)][i] * EngineTables::invSqrt8;
 
         const auto& mixed = halfway.mixed[t];
-        const auto frozen = f == 0.0f ? zeroWithSignOf (mixed) : f * softClipFrozen (mixed);
+        const auto frozen = freeze == 0.0f ? zeroWithSignOf (mixed) : freeze * softClipFrozen (mixed);
         fdnLines.write (firstOfTank, drivenGain * driven[t] + frozen + LanesType::ofChannels (injections));
 
         for (int c = 0; c < LanesType::numChannels; ++c)
@@ -668,7 +708,7 @@ forcedinline void ReverbEngine::writeTanks (int firstChannel, const TankHalfway<
     TankLanes<LanesType, numTanks> driven;
     damp (firstChannel, halfway, driven);
     drive<DriveHalf::both> (firstChannel, in, driven);
-    writeLines (firstChannel, halfway, driven, i, in);
+    writeLines (firstChannel, halfway, driven, i, in.freeze, in.loopGain);
 }
 
 template <typename LanesType, int numTanks>

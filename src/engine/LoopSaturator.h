@@ -272,14 +272,21 @@ private:
     };
 
     /** Soft knee above 0.85 that never reaches 0.995. The loop rarely
-        reaches the knee, but a test whether any lane did would come at the
-        end of the drive's whole chain, and the processor retires nothing
-        after a branch before it is resolved: the division costs less.
+        reaches the knee. Where a pair's channels share a register, a test
+        whether any lane did would come at the end of the drive's whole
+        chain, and the processor retires nothing after a branch before it is
+        resolved: the division costs less. Where they are apart, the
+        division's values crowd the registers: the test costs less.
     */
     template <typename LanesType>
     static forcedinline LanesType softClip (const LanesType& o) noexcept
     {
         const auto magnitude = absolute (o);
+
+        if constexpr (LanesType::channelsApart)
+            if (!anyLane (magnitude > 0.85f))
+                return o;
+
         const auto q = maximum (magnitude - 0.85f, LanesType (0.0f));
         const auto knee = 0.85f + 0.145f * q / (q + 0.145f);
         return select (magnitude > 0.85f, select (o >= 0.0f, knee, -knee), o);

@@ -320,8 +320,8 @@ private:
                 TankLanes<LanesType, numTanks>& signal) noexcept;
     template <typename LanesType, int numTanks>
     void writeLines (int firstChannel, const TankHalfway<LanesType, numTanks>& halfway,
-                     const TankLanes<LanesType, numTanks>& driven, int i,
-                     const WriteInputs<LanesType>& in) noexcept;
+                     const TankLanes<LanesType, numTanks>& driven, int i, float freeze,
+                     float loopGain) noexcept;
 
     /** The first half of the step: the stages up to the mix and the wet taps. */
     template <typename LanesType, int numTanks>
@@ -333,23 +333,31 @@ private:
     void writeTanks (int firstChannel, const TankHalfway<LanesType, numTanks>& halfway, int i,
                      const WriteInputs<LanesType>& in) noexcept;
 
-    /** The three stages of a stereo sample that runStereoTanksOverlapped
-        runs for three samples at once: the reads with their inputs (for a
-        sample up to two frames ahead of the lines' writes), the write
-        inputs with the dampers and the first half of the drive, then the
-        input stages, the rest of the drive and the line writes.
+    /** The stages of a stereo sample that runStereoTanksOverlapped runs for
+        three samples at once: its reads (for a sample up to two frames
+        ahead of the lines' next write) with their inputs, started and
+        ended; its write inputs with the dampers and the first half of the
+        drive; then the input stages and the rest of the drive, before the
+        line writes.
     */
     template <typename LanesType, int numTanks>
     void readSample (Stretch& stretch, int i, ReadInputs<LanesType>& reads,
                      TankHalfway<LanesType, numTanks>& out, LineTaps<LanesType>& taps) noexcept;
     template <typename LanesType, int numTanks>
+    void startReads (Stretch& stretch, int i, ReadInputs<LanesType>& reads,
+                     TankLanes<LanesType, numTanks>& lineOut, LineTaps<LanesType>& taps) noexcept;
+    template <typename LanesType, int numTanks>
+    void endReads (const Stretch& stretch, const ReadInputs<LanesType>& reads,
+                   TankLanes<LanesType, numTanks>& lineOut, TankHalfway<LanesType, numTanks>& out,
+                   LineTaps<LanesType>& taps) noexcept;
+    template <typename LanesType, int numTanks>
     void saturateSample (Stretch& stretch, int i, WriteInputs<LanesType>& writes,
                          const TankHalfway<LanesType, numTanks>& halfway,
                          TankLanes<LanesType, numTanks>& saturated) noexcept;
     template <typename LanesType, int numTanks>
-    void finishSample (const Stretch& stretch, int i, const WriteInputs<LanesType>& writes,
-                       const TankHalfway<LanesType, numTanks>& halfway,
-                       const TankLanes<LanesType, numTanks>& saturated) noexcept;
+    void finishDrive (const Stretch& stretch, int i, const WriteInputs<LanesType>& writes,
+                      const TankLanes<LanesType, numTanks>& saturated,
+                      TankLanes<LanesType, numTanks>& driven) noexcept;
 
     /** Both halves of sample i, one after the other. */
     template <typename LanesType, int numTanks>
