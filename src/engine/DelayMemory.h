@@ -424,7 +424,7 @@ public:
         const auto step = position.index - taps.index;
         taps.index = position.index;
 
-        if (allLanes (step == Ints::broadcast (1)))
+        if (allLanesEqual (step, 1))
         {
             taps.moveOn();
         }

@@ -531,6 +531,38 @@ TALVENORISCO_LANE_COMPARISON (<=)
 TALVENORISCO_LANE_COMPARISON (>=)
 #undef TALVENORISCO_LANE_COMPARISON
 
+/** Whether every lane of a equals b, or any lane of a lies above b: a
+    comparison and its test in one, which with AVX-512 tests the comparison's
+    mask register instead of first spreading it into a value of lanes.
+*/
+forcedinline bool allLanesEqual (const LaneInts& a, int32_t b) noexcept
+{
+#if TALVENORISCO_PART_BYTES == 64
+    __mmask16 all = 0xffff;
+
+    for (int p = 0; p < numParts; ++p)
+        all &= _mm512_cmpeq_epi32_mask ((__m512i)a.part[p], _mm512_set1_epi32 (b));
+
+    return all == 0xffff;
+#else
+    return allLanes (a == b);
+#endif
+}
+
+forcedinline bool anyLaneAbove (const Lanes& a, float b) noexcept
+{
+#if TALVENORISCO_PART_BYTES == 64
+    __mmask16 any = 0;
+
+    for (int p = 0; p < numParts; ++p)
+        any |= _mm512_cmp_ps_mask ((__m512)a.part[p], _mm512_set1_ps (b), _CMP_GT_OQ);
+
+    return any != 0;
+#else
+    return anyLane (a > b);
+#endif
+}
+
 /** The bits of every lane, as integers. */
 forcedinline LaneInts bitsOf (const Lanes& a) noexcept
 {

@@ -520,7 +520,7 @@ forcedinline LanesType LoopSaturator::sagAndTone (int channel, const LanesType& 
     const L sag = k.sagBase + 0.3f * envelope;
     const L scaled = saturated * k.postGain;
     const L z =
-        anyLane (sag > 0.48f) ? scaled / (1.0f + k.sagGain * maximum (L (0.0f), sag - 0.48f)) : scaled;
+        anyLaneAbove (sag, 0.48f) ? scaled / (1.0f + k.sagGain * maximum (L (0.0f), sag - 0.48f)) : scaled;
 
     // DC blocker, body blend and a tone low-pass that darkens with the sag.
     auto dcOut = L::load (s.dcOut[parity]);
