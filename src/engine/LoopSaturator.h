@@ -272,11 +272,11 @@ private:
     };
 
     /** Soft knee above 0.85 that never reaches 0.995. The loop rarely
-        reaches the knee. Where a pair's channels share a register, a test
-        whether any lane did would come at the end of the drive's whole
-        chain, and the processor retires nothing after a branch before it is
-        resolved: the division costs less. Where they are apart, the
-        division's values crowd the registers: the test costs less.
+        reaches the knee, but a test whether any lane did comes at the end of
+        the drive's whole chain, and the processor retires nothing after a
+        branch before it is resolved: the division costs less. Where a pair's
+        channels have registers of their own (the AVX2 and generic builds),
+        the division's values crowd the registers: there the test costs less.
     */
     template <typename LanesType>
     static forcedinline LanesType softClip (const LanesType& o) noexcept
