@@ -3,8 +3,8 @@
 // input stages that never hear the tank run over the whole stretch first;
 // then, sample by sample, the glides, the modulation and the drive step and
 // the tank step of every channel (in stereo three samples are under way at
-// once: one sample's reads, the next one's saturator, and the line writes of
-// the one before); then the mix. The tank's eight lines run as the
+// once: one sample's line writes, the next one's saturator and the reads of
+// the one after that); then the mix. The tank's eight lines run as the
 // eight lanes of one value; in stereo both channels' tanks run as the
 // sixteen lanes of one value (the Hadamard mix and the wet taps within each
 // channel's eight).

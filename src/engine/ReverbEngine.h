@@ -217,9 +217,9 @@ private:
     bool linesReachPastNextWrite() const noexcept;
 
     /** A stereo stretch's tank steps, three samples under way at once (a
-        sample's reads, the next one's dampers and saturator, the line writes
-        of the one before); both tanks in one value where LanesType holds
-        two channels.
+        sample's line writes, the next one's dampers and saturator, the reads
+        of the one after that); both tanks in one value where LanesType
+        holds two channels.
     */
     template <typename LanesType>
     void runStereoTanksOverlapped (Stretch& stretch) noexcept;
