@@ -276,7 +276,8 @@ private:
         the drive's whole chain, and the processor retires nothing after a
         branch before it is resolved: the division costs less. Where a pair's
         channels have registers of their own (the AVX2 and generic builds),
-        the division's values crowd the registers: there the test costs less.
+        every step of the knee is an instruction per register: there the
+        test costs less.
     */
     template <typename LanesType>
     static forcedinline LanesType softClip (const LanesType& o) noexcept
