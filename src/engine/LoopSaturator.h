@@ -285,7 +285,7 @@ private:
         const auto magnitude = absolute (o);
 
         if constexpr (LanesType::channelsApart)
-            if (!anyLane (magnitude > 0.85f))
+            if (!anyLaneAbove (magnitude, 0.85f))
                 return o;
 
         const auto q = maximum (magnitude - 0.85f, LanesType (0.0f));
